@@ -1,0 +1,18 @@
+# Unit and integration tests: one GoogleTest binary, each case registered with CTest.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB ZOLV_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+add_executable(zolv-tests ${ZOLV_TEST_SOURCES})
+target_link_libraries(zolv-tests PRIVATE zolv_tooling GTest::gtest)
+
+# Tests that run the tools and load the built bundles find them here.
+target_compile_definitions(zolv-tests PRIVATE
+    ZOLV_RENDER_PATH="$<TARGET_FILE:zolv-render>"
+    ZOLV_HOST_PATH="$<TARGET_FILE:zolv-host>"
+    ZOLV_VST3_BUNDLE="${ZOLV_VST3_BUNDLE_DIR}"
+    ZOLV_LV2_BUNDLE="${ZOLV_LV2_BUNDLE_DIR}"
+    ZOLV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+add_dependencies(zolv-tests zolv-render zolv-host ZOLV_VST3 ZOLV_LV2)
+
+gtest_discover_tests(zolv-tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

@@ -1,0 +1,27 @@
+# Command-line tools: the offline renderer and the headless plug-in host.
+
+# Helpers shared by the renderer, the tests and the benchmarks.
+add_library(zolv_tooling STATIC
+    tools/common/OfflineRender.cpp
+    tools/common/DrumTrack.cpp)
+target_link_libraries(zolv_tooling PUBLIC zolv_shared_code)
+
+add_executable(zolv-render tools/render/RenderMain.cpp)
+target_link_libraries(zolv-render PRIVATE zolv_tooling)
+
+# The headless host loads the built bundles through JUCE's own hosting classes,
+# so it compiles JUCE with hosting switched on and does not link the plug-in code.
+juce_add_console_app(zolv-host PRODUCT_NAME "zolv-host")
+target_sources(zolv-host PRIVATE tools/host/HostMain.cpp)
+target_compile_definitions(zolv-host PRIVATE
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=1
+    JUCE_USE_OGGVORBIS=1)
+target_link_libraries(zolv-host PRIVATE
+    juce::juce_audio_processors
+    juce::juce_audio_formats
+    PkgConfig::ZOLV_CODECS
+    juce::juce_recommended_config_flags)

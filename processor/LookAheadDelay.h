@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace zolv::dsp
+{
+/** The circular delay that holds the dry audio back by the current latency, so
+    the gate can decide ahead of the audio it acts on. The read offset may change
+    between any two samples (LIVE and MIXING switch inside a block). */
+class LookAheadDelay
+{
+public:
+    /** Sizes both channels for one second plus a chunk plus 64 samples of headroom. */
+    void prepare (double sampleRate, int chunkCapacity);
+    void reset() noexcept;
+
+    int getLength() const noexcept { return length; }
+
+    /** Writes one input sample per channel and returns the sample delayed by delaySamples. */
+    float writeAndRead (int channel, float input, int delaySamples) noexcept
+    {
+        auto* line = lines[(std::size_t) channel].data();
+        line[writePosition] = input;
+        auto readPosition = writePosition - delaySamples;
+        if (readPosition < 0)
+            readPosition += length;
+        return line[readPosition];
+    }
+
+    /** Moves on to the next sample, wrapping at the end of the line. */
+    void advance() noexcept
+    {
+        if (++writePosition >= length)
+            writePosition = 0;
+    }
+
+private:
+    std::vector<float> lines[2];
+    int length = 0;
+    int writePosition = 0;
+};
+} // namespace zolv::dsp

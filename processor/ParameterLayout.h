@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace zolv
+{
+/** A range whose lower half of the control covers start..centre and whose upper
+    half covers centre..end, each linearly (Tail, Debleed and Hold use it). */
+juce::NormalisableRange<float> makeCentredRange (float start, float centre, float end);
+
+/** The fourteen parameters in their three groups, in the host's order. */
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+} // namespace zolv

@@ -1,0 +1,312 @@
+#include "ZOLVAPAudioProcessor.h"
+
+#include "DspHelpers.h"
+#include "ParameterIds.h"
+#include "ParameterLayout.h"
+#include "TailSplit.h"
+#include "editor/ZOLVAPAudioProcessorEditor.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace zolv;
+
+namespace
+{
+constexpr int minimumChunkCapacity = 32768;
+} // namespace
+
+ZOLVAPAudioProcessor::ZOLVAPAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "ZOLVParams", createParameterLayout()),
+      tuning ([this] { notifyEditorOfChange(); })
+{
+    raw.in = parameters.getRawParameterValue (ids::in);
+    raw.out = parameters.getRawParameterValue (ids::out);
+    raw.threshold = parameters.getRawParameterValue (ids::threshold);
+    raw.tail = parameters.getRawParameterValue (ids::tail);
+    raw.reduction = parameters.getRawParameterValue (ids::reduction);
+    raw.debleed = parameters.getRawParameterValue (ids::debleed);
+    raw.hold = parameters.getRawParameterValue (ids::hold);
+    raw.mode = parameters.getRawParameterValue (ids::mode);
+    raw.mixing = parameters.getRawParameterValue (ids::mixing);
+    raw.scHpfFreq = parameters.getRawParameterValue (ids::scHpfFreq);
+    raw.scLpfFreq = parameters.getRawParameterValue (ids::scLpfFreq);
+    raw.scTransientDesigner = parameters.getRawParameterValue (ids::scTransientDesigner);
+    raw.bypass = parameters.getRawParameterValue (ids::bypass);
+    raw.advancedPanelVisible = parameters.getRawParameterValue (ids::advancedPanelVisible);
+
+    for (auto* id : ids::tracked)
+        parameters.addParameterListener (id, this);
+}
+
+ZOLVAPAudioProcessor::~ZOLVAPAudioProcessor()
+{
+    for (auto* id : ids::tracked)
+        parameters.removeParameterListener (id, this);
+
+    cancelPendingUpdate();
+}
+
+//==============================================================================
+int ZOLVAPAudioProcessor::latencyForMixing (bool mixing) const noexcept
+{
+    return mixing ? dsp::mixingLatencySamples (currentSampleRate) : 0;
+}
+
+void ZOLVAPAudioProcessor::postLatency (int latency) noexcept
+{
+    currentLatency = latency;
+    pendingLatency.store (latency);
+    latencyChanged.store (true);
+    triggerAsyncUpdate();
+}
+
+void ZOLVAPAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const auto params = ParameterSnapshot::read (raw);
+    currentSampleRate = sampleRate;
+
+    // The inactive A/B slot is seeded on the first prepare once the slots exist.
+
+    chunkCapacity = std::max (maximumExpectedSamplesPerBlock, minimumChunkCapacity);
+
+    // Mode equaliser, sidechain filters, feature band filters, de-bleed filters and the
+    // gate's envelope coefficients are prepared here as each of those stages is built.
+
+    // The sidechain scratch holds the detector signal for one chunk.
+    sidechainScratch.setSize (2, chunkCapacity, false, true, false);
+    sidechainScratch.clear();
+
+    lookAheadDelay.prepare (sampleRate, chunkCapacity);
+
+    // The host is told a changed latency through the asynchronous update. A latency
+    // still waiting for that update when the last release cancelled it is posted
+    // again, so the host never keeps a stale figure.
+    const auto latency = latencyForMixing (params.mixing);
+    if (latency != currentLatency || latency != getLatencySamples())
+        postLatency (latency);
+    lastRequestedLatency = latency;
+
+    // prepareToPlay normally runs on the message thread: tell the host now rather
+    // than after the next message loop turn, when it has already read the latency.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        handleUpdateNowIfNeeded();
+
+    bypassFade.prepare (sampleRate, params.bypass);
+
+    inputGain = dsp::decibelsToGain (params.inDecibels);
+    outputGain = dsp::decibelsToGain (params.outDecibels);
+    reductionGain = dsp::decibelsToGain (params.reductionDecibels);
+
+    previousMode = params.mode;
+    previousMixing = params.mixing;
+    previousDebleedLive = tuning.getDebleedLive();
+}
+
+void ZOLVAPAudioProcessor::releaseResources()
+{
+    cancelPendingUpdate();
+    changeFlag.store (false);
+}
+
+bool ZOLVAPAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    const auto channels = output.size();
+    return (channels == 1 || channels == 2) && layouts.getMainInputChannelSet() == output;
+}
+
+//==============================================================================
+void ZOLVAPAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
+    if (chunkCapacity < 1 || numSamples < 1 || numChannels < 1)
+        return;
+
+    for (int start = 0; start < numSamples; start += chunkCapacity)
+    {
+        const auto length = std::min (chunkCapacity, numSamples - start);
+
+        for (int channel = 2; channel < numChannels; ++channel)
+            buffer.clear (channel, start, length);
+
+        float* chunk[2] = { buffer.getWritePointer (0, start),
+                            numChannels > 1 ? buffer.getWritePointer (1, start) : nullptr };
+        processChunk (chunk, std::min (numChannels, 2), length);
+    }
+}
+
+void ZOLVAPAudioProcessor::applyInputGain (float* const* channels, int numChannels, int numSamples,
+                                           float newGain) noexcept
+{
+    const auto step = (newGain - inputGain) / (float) numSamples;
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            channels[channel][i] *= inputGain + (float) i * step;
+
+    inputGain = newGain;
+}
+
+void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels, int numSamples)
+{
+    if (numSamples > chunkCapacity)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            juce::FloatVectorOperations::clear (channels[channel], numSamples);
+        return;
+    }
+
+    const auto params = ParameterSnapshot::read (raw);
+    const auto tuningNow = tuning.snapshot();
+
+    // A learn profile handed over by the message thread, and a pending learn
+    // command, are taken here once learning is built.
+
+    // Switching "Mode" or "Mixing" resets the smoothed instrument score; switching
+    // "Mixing" or the de-bleed split resets the look-ahead trigger and de-bleed state.
+    // Those stages are not built yet, so the switches only move the latency below.
+    previousMode = params.mode;
+    previousMixing = params.mixing;
+    previousDebleedLive = tuningNow.debleedLive;
+
+    const auto latency = latencyForMixing (params.mixing);
+    if (latency != lastRequestedLatency && latency != currentLatency)
+        postLatency (latency);
+    lastRequestedLatency = latency;
+
+    bypassFade.setBypassed (params.bypass);
+    const bool processingActive = ! bypassFade.isFullyBypassed();
+
+    applyInputGain (channels, numChannels, numSamples, dsp::decibelsToGain (params.inDecibels));
+
+    // The display capture of the input goes here (only while an editor is open).
+
+    // The detector listens to this copy of the input. Sidechain conditioning (the
+    // per-mode equaliser, the transient tilt and the user's high-pass and low-pass)
+    // will shape it in the drum modes; until then it is the input as it is.
+    for (int channel = 0; channel < numChannels; ++channel)
+        sidechainScratch.copyFrom (channel, 0, channels[channel], numSamples);
+
+    // Per-chunk gate and de-bleed values are computed here once those stages exist.
+    reductionGain = dsp::decibelsToGain (params.reductionDecibels);
+
+    const auto previousOutputGain = outputGain;
+    const auto newOutputGain = dsp::decibelsToGain (params.outDecibels);
+    const auto outputStep = numSamples > 1 ? (newOutputGain - previousOutputGain) / (float) (numSamples - 1) : 0.0f;
+    const auto delaySamples = std::clamp (currentLatency, 0, lookAheadDelay.getLength() - 1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float delayed[2] = {};
+        for (int channel = 0; channel < numChannels; ++channel)
+            delayed[channel] = lookAheadDelay.writeAndRead (channel, channels[channel][i], delaySamples);
+
+        // The gate's gain. While processing is active, the detector, instrument score,
+        // trigger, learn capture and envelope run here and set it per sample; the
+        // de-bleed split then acts on the gated signal. Until those stages are built
+        // the gate stays fully open.
+        const float gateGain = 1.0f;
+        juce::ignoreUnused (processingActive);
+
+        const auto mix = bypassFade.nextMix();
+        const auto gain = previousOutputGain + (float) i * outputStep;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto dry = delayed[channel];
+            const auto wet = dry * gateGain;
+            channels[channel][i] = (wet * mix + dry * (1.0f - mix)) * gain;
+        }
+
+        lookAheadDelay.advance();
+    }
+
+    outputGain = newOutputGain;
+
+    // The display records of this chunk are handed to the ring here, and the
+    // periodicity analysis runs when it is due.
+}
+
+//==============================================================================
+double ZOLVAPAudioProcessor::getTailLengthSeconds() const
+{
+    auto valueOf = [] (std::atomic<float>* p) { return p != nullptr ? p->load() : 0.0f; };
+
+    const auto t = std::max (valueOf (raw.tail), 5.0f);
+    const auto split = splitTail (t, gateModeFromRaw (valueOf (raw.mode)));
+    return (split.r1 + split.r2 + std::max (valueOf (raw.hold), 0.0f)) * 0.001;
+}
+
+//==============================================================================
+void ZOLVAPAudioProcessor::notifyEditorOfChange()
+{
+    if (! changeFlag.exchange (true))
+        triggerAsyncUpdate();
+}
+
+void ZOLVAPAudioProcessor::handleAsyncUpdate()
+{
+    if (latencyChanged.exchange (false))
+    {
+        const auto latency = pendingLatency.load();
+        if (latency != getLatencySamples())
+            setLatencySamples (latency); // also tells the host that the latency changed
+    }
+
+    if (changeFlag.exchange (false))
+        sendChangeMessage();
+}
+
+void ZOLVAPAudioProcessor::parameterChanged (const juce::String&, float)
+{
+    // May run on the audio thread. It will feed the A/B slot comparison (which only
+    // compares values and sets atomic flags) and never touches DSP state.
+}
+
+void ZOLVAPAudioProcessor::editorOpened() noexcept
+{
+    ++openEditorCount;
+    displayActive.store (true);
+}
+
+void ZOLVAPAudioProcessor::editorClosed() noexcept
+{
+    if (--openEditorCount <= 0)
+    {
+        openEditorCount.store (0);
+        displayActive.store (false);
+    }
+}
+
+//==============================================================================
+juce::AudioProcessorEditor* ZOLVAPAudioProcessor::createEditor()
+{
+    return new ZOLVAPAudioProcessorEditor (*this);
+}
+
+void ZOLVAPAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // The parameter tree alone, until the session document with its A/B slots exists.
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void ZOLVAPAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Anything that is not a parameter tree of ours leaves the current state alone.
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (parameters.state.getType()))
+            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZOLVAPAudioProcessor();
+}

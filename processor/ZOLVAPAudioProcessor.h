@@ -1,0 +1,113 @@
+#pragma once
+
+#include "BypassFade.h"
+#include "LookAheadDelay.h"
+#include "ParameterSnapshot.h"
+#include "TuningValues.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+/** The plug-in's audio processor: owns the parameters, the DSP chain, the tuning
+    values and the data published for the editor. One object per plug-in instance. */
+class ZOLVAPAudioProcessor : public juce::AudioProcessor,
+                             public juce::ChangeBroadcaster,
+                             public juce::AsyncUpdater,
+                             public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    ZOLVAPAudioProcessor();
+    ~ZOLVAPAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override { return "ZOLV"; }
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    double getTailLengthSeconds() const override;
+
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    bool supportsMPE() const override { return false; }
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    /** Raises the change flag; the first raise since the last update schedules the
+        asynchronous update that sends the editor its change message. */
+    void notifyEditorOfChange();
+
+    void handleAsyncUpdate() override;
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** The editor calls these as it opens and closes; the display feed runs while
+        at least one editor is open. */
+    void editorOpened() noexcept;
+    void editorClosed() noexcept;
+    bool isDisplayActive() const noexcept { return displayActive.load(); }
+    int getOpenEditorCount() const noexcept { return openEditorCount.load(); }
+
+    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
+    zolv::TuningValues& getTuningValues() noexcept { return tuning; }
+
+    /** Samples per chunk: blocks longer than this are processed in pieces. */
+    int getChunkCapacity() const noexcept { return chunkCapacity; }
+    /** The delay the audio thread applies now; the host hears of a change later. */
+    int getLookAheadLatency() const noexcept { return currentLatency; }
+
+private:
+    void processChunk (float* const* channels, int numChannels, int numSamples);
+    int latencyForMixing (bool mixing) const noexcept;
+    void postLatency (int latency) noexcept;
+    void applyInputGain (float* const* channels, int numChannels, int numSamples, float newGain) noexcept;
+
+    juce::AudioProcessorValueTreeState parameters;
+    zolv::RawParameterValues raw;
+    zolv::TuningValues tuning;
+
+    double currentSampleRate = 0.0;
+    int chunkCapacity = 0;
+
+    // Gains carried from one chunk to the next so that every change is a ramp.
+    float inputGain = 1.0f;
+    float outputGain = 1.0f;
+    float reductionGain = 0.0f;
+
+    // The audio thread switches its delay at once; the host is told on the message thread.
+    int currentLatency = 0;
+    int lastRequestedLatency = 0;
+    std::atomic<int> pendingLatency { 0 };
+    std::atomic<bool> latencyChanged { false };
+
+    zolv::dsp::BypassFade bypassFade;
+    zolv::dsp::LookAheadDelay lookAheadDelay;
+    juce::AudioBuffer<float> sidechainScratch;
+
+    // Values of the previous chunk, to notice switches that reset detector state.
+    zolv::GateMode previousMode = zolv::GateMode::basic;
+    bool previousMixing = true;
+    bool previousDebleedLive = false;
+
+    std::atomic<bool> changeFlag { false };
+    std::atomic<int> openEditorCount { 0 };
+    std::atomic<bool> displayActive { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZOLVAPAudioProcessor)
+};

@@ -1,0 +1,314 @@
+#include "ProcessorTestSupport.h"
+
+#include "processor/BypassFade.h"
+#include "processor/TailSplit.h"
+
+#include <gtest/gtest.h>
+
+using namespace zolv::test;
+
+namespace
+{
+class ProcessorShell : public ::testing::Test
+{
+protected:
+    void prepare (double sampleRate, int blockSize, bool mixing)
+    {
+        setParameter (processor, "Mixing", mixing ? 1.0f : 0.0f);
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
+
+    ZOLVAPAudioProcessor processor;
+};
+} // namespace
+
+TEST_F (ProcessorShell, ChunkCapacityHasAFloorButNoCap)
+{
+    prepare (48000.0, 64, true);
+    EXPECT_EQ (processor.getChunkCapacity(), 32768);
+    prepare (48000.0, 50000, true);
+    EXPECT_EQ (processor.getChunkCapacity(), 50000);
+}
+
+TEST_F (ProcessorShell, OneHugeBlockEqualsManySmallOnes)
+{
+    // 100000 samples at capacity 32768 run as chunks of 32768, 32768, 32768 and 1696,
+    // with the delay line and gains carried across them.
+    setParameter (processor, "In", -6.0f);
+    setParameter (processor, "Out", 4.5f);
+    const auto input = makeNoise (2, 100000);
+
+    prepare (48000.0, 512, true);
+    auto small = input;
+    processInBlocks (processor, small, 512);
+
+    prepare (48000.0, 512, true);
+    auto huge = input;
+    processInBlocks (processor, huge, 100000);
+
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ (channelOf (huge, channel), channelOf (small, channel)) << "channel " << channel;
+}
+
+TEST_F (ProcessorShell, GainChangesRampWithoutASteps)
+{
+    struct Case { const char* id; float decibels; float expectedGain; };
+    const Case cases[] = { { "In", -24.0f, std::pow (10.0f, -1.2f) }, { "Out", -36.0f, std::pow (10.0f, -1.8f) } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        ZOLVAPAudioProcessor fresh;
+        setParameter (fresh, "Mixing", 0.0f);
+        fresh.prepareToPlay (48000.0, 256);
+
+        juce::AudioBuffer<float> audio (1, 256 * 3);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, 1.0f);
+
+        // Block 1 at 0 dB, block 2 carries the change, block 3 holds the new gain.
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 3; ++block)
+        {
+            if (block == 1)
+                setParameter (fresh, c.id, c.decibels);
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 1, block * 256, 256);
+            fresh.processBlock (view, midi);
+        }
+
+        const auto largestStep = std::abs (1.0f - c.expectedGain) / 255.0f + 1.0e-6f;
+        for (int i = 1; i < audio.getNumSamples(); ++i)
+            ASSERT_LE (std::abs (audio.getSample (0, i) - audio.getSample (0, i - 1)), largestStep) << "sample " << i;
+
+        EXPECT_FLOAT_EQ (audio.getSample (0, 255), 1.0f);
+        EXPECT_FLOAT_EQ (audio.getSample (0, 256), 1.0f); // the ramp starts at the previous gain
+        EXPECT_NEAR (audio.getSample (0, 767), c.expectedGain, 1.0e-6f);
+        EXPECT_NEAR (audio.getSample (0, 600), c.expectedGain, 1.0e-6f);
+    }
+}
+
+TEST_F (ProcessorShell, LatencyFollowsMixingAndSampleRate)
+{
+    struct Case { double sampleRate; bool mixing; int latency; };
+    const Case cases[] = { { 48000.0, true, 576 }, { 44100.0, true, 529 }, { 96000.0, true, 1152 },
+                           { 48000.0, false, 0 }, { 44100.0, false, 0 } };
+
+    for (const auto& c : cases)
+    {
+        prepare (c.sampleRate, 512, c.mixing);
+        EXPECT_EQ (processor.getLatencySamples(), c.latency) << c.sampleRate << " Hz, mixing " << c.mixing;
+        EXPECT_EQ (processor.getLookAheadLatency(), c.latency);
+    }
+}
+
+TEST_F (ProcessorShell, TogglingMixingMovesTheDelayAtOnceAndTellsTheHostLater)
+{
+    prepare (48000.0, 1024, false);
+    ASSERT_EQ (processor.getLatencySamples(), 0);
+
+    // An impulse in a block processed right after the switch is already delayed by 576.
+    setParameter (processor, "Mixing", 1.0f);
+    juce::AudioBuffer<float> audio (2, 1024);
+    audio.clear();
+    audio.setSample (0, 10, 1.0f);
+    audio.setSample (1, 10, -1.0f);
+    juce::MidiBuffer midi;
+    processor.processBlock (audio, midi);
+
+    EXPECT_EQ (processor.getLookAheadLatency(), 576);
+    EXPECT_FLOAT_EQ (audio.getSample (0, 10 + 576), 1.0f);
+    EXPECT_FLOAT_EQ (audio.getSample (1, 10 + 576), -1.0f);
+    EXPECT_FLOAT_EQ (audio.getSample (0, 10), 0.0f);
+
+    // The host hears of it only when the message thread runs the asynchronous update.
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+    processor.handleUpdateNowIfNeeded();
+    EXPECT_EQ (processor.getLatencySamples(), 576);
+
+    setParameter (processor, "Mixing", 0.0f);
+    processor.processBlock (audio, midi);
+    EXPECT_EQ (processor.getLookAheadLatency(), 0);
+    processor.handleUpdateNowIfNeeded();
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+}
+
+TEST_F (ProcessorShell, ALatencyCancelledByReleaseReachesTheHostOnTheNextPrepare)
+{
+    prepare (48000.0, 512, false);
+    setParameter (processor, "Mixing", 1.0f);
+    juce::AudioBuffer<float> audio (2, 512);
+    audio.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (audio, midi);
+    processor.releaseResources(); // cancels the update before the host was told
+
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (processor.getLatencySamples(), 576);
+}
+
+TEST_F (ProcessorShell, DryPathStaysAlignedWithTheReportedLatency)
+{
+    for (const bool bypass : { false, true })
+        for (const bool mixing : { false, true })
+        {
+            SCOPED_TRACE (juce::String ("bypass ") + (bypass ? "on" : "off") + ", mixing " + (mixing ? "on" : "off"));
+            setParameter (processor, "Bypass", bypass ? 1.0f : 0.0f);
+            prepare (48000.0, 64, mixing);
+            const auto latency = processor.getLatencySamples();
+
+            juce::AudioBuffer<float> audio (2, 2048);
+            audio.clear();
+            audio.setSample (0, 100, 0.5f);
+            audio.setSample (1, 300, 0.25f);
+            processInBlocks (processor, audio, 64);
+
+            EXPECT_FLOAT_EQ (audio.getSample (0, 100 + latency), 0.5f);
+            EXPECT_FLOAT_EQ (audio.getSample (1, 300 + latency), 0.25f);
+            EXPECT_FLOAT_EQ (audio.getMagnitude (0, 0, 2048), 0.5f);
+        }
+}
+
+TEST (BypassFade, FadesLinearlyOverTenMilliseconds)
+{
+    zolv::dsp::BypassFade fade;
+    fade.prepare (48000.0, false);
+    EXPECT_FALSE (fade.isFullyBypassed());
+
+    fade.setBypassed (true);
+    std::vector<float> mix;
+    for (int i = 0; i < 480; ++i)
+    {
+        EXPECT_FALSE (fade.isFullyBypassed()) << i;
+        mix.push_back (fade.nextMix());
+    }
+
+    for (int i = 0; i < 480; ++i)
+        EXPECT_NEAR (mix[(size_t) i], 1.0f - (float) (i + 1) / 480.0f, 1.0e-5f);
+    EXPECT_TRUE (fade.isFullyBypassed());
+    EXPECT_FLOAT_EQ (fade.nextMix(), 0.0f);
+
+    fade.setBypassed (false); // coming back fades in and resumes processing at once
+    EXPECT_FALSE (fade.isFullyBypassed());
+    EXPECT_NEAR (fade.nextMix(), 1.0f / 480.0f, 1.0e-5f);
+}
+
+TEST_F (ProcessorShell, BypassedOutputIsTheDelayedDrySignalScaledByOut)
+{
+    setParameter (processor, "In", 12.0f); // the input gain is part of the processing, not of the dry path
+    setParameter (processor, "Out", -6.0f);
+    setParameter (processor, "Bypass", 1.0f);
+    prepare (48000.0, 512, true);
+
+    const auto input = makeNoise (2, 4096);
+    auto audio = input;
+    processInBlocks (processor, audio, 512);
+
+    const auto outGain = std::pow (10.0f, -6.0f / 20.0f);
+    const auto inGain = std::pow (10.0f, 12.0f / 20.0f);
+    for (int i = 576; i < 4096; i += 97)
+        EXPECT_NEAR (audio.getSample (0, i), input.getSample (0, i - 576) * inGain * outGain, 1.0e-5f);
+}
+
+TEST_F (ProcessorShell, BusLayouts)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case { Set in, out; bool supported; };
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::discreteChannels (3), Set::discreteChannels (3), false },
+        { Set::disabled(), Set::disabled(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.supported)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST_F (ProcessorShell, MonoRunsAndExtraChannelsAreSilenced)
+{
+    prepare (48000.0, 256, false);
+    auto mono = makeNoise (1, 256);
+    const auto monoInput = mono;
+    juce::MidiBuffer midi;
+    processor.processBlock (mono, midi);
+    EXPECT_EQ (channelOf (mono, 0), channelOf (monoInput, 0));
+
+    auto wide = makeNoise (4, 256);
+    processor.processBlock (wide, midi);
+    EXPECT_EQ (wide.getMagnitude (2, 0, 256), 0.0f);
+    EXPECT_EQ (wide.getMagnitude (3, 0, 256), 0.0f);
+}
+
+TEST_F (ProcessorShell, UnpreparedOrEmptyBlocksAreLeftAlone)
+{
+    auto audio = makeNoise (2, 128);
+    const auto original = audio;
+    juce::MidiBuffer midi;
+    processor.processBlock (audio, midi); // never prepared
+    EXPECT_EQ (channelOf (audio, 0), channelOf (original, 0));
+
+    prepare (48000.0, 128, true);
+    juce::AudioBuffer<float> empty (2, 0);
+    processor.processBlock (empty, midi);
+    juce::AudioBuffer<float> noChannels (0, 128);
+    processor.processBlock (noChannels, midi);
+}
+
+TEST (TailSplit, SplitsTheTailIntoHoldAndRelease)
+{
+    using zolv::GateMode;
+    struct Case { float t; GateMode mode; float r1, r2; };
+    const Case cases[] = {
+        { 100, GateMode::basic, 52, 67 }, { 20, GateMode::basic, 4, 16 }, { 5, GateMode::kick, 1, 4 },
+        { 1000, GateMode::toms, 520, 722.2f }, { 100, GateMode::kick, 52, 0.52f * 65 + 15 },
+        { 30, GateMode::snare, 6, 24 }, { 31, GateMode::snare, 16.12f, 31.12f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto split = zolv::splitTail (c.t, c.mode);
+        EXPECT_NEAR (split.r1, c.r1, 1.0e-3f) << "t " << c.t << " mode " << (int) c.mode;
+        EXPECT_NEAR (split.r2, c.r2, 1.0e-3f) << "t " << c.t << " mode " << (int) c.mode;
+    }
+}
+
+TEST_F (ProcessorShell, TailLengthIsHoldPlusTheSplitTail)
+{
+    struct Case { float tail, hold; int mode; double seconds; };
+    const Case cases[] = { { 100, 50, 0, 0.169 }, { 5, 0, 0, 0.005 }, { 1000, 500, 3, 1.7422 } };
+
+    for (const auto& c : cases)
+    {
+        setParameter (processor, "Tail", c.tail);
+        setParameter (processor, "Hold", c.hold);
+        setParameter (processor, "Mode", (float) c.mode);
+        EXPECT_NEAR (processor.getTailLengthSeconds(), c.seconds, 1.0e-6) << c.tail << " ms";
+    }
+}
+
+TEST_F (ProcessorShell, EditorPresenceDrivesTheDisplayFeed)
+{
+    EXPECT_FALSE (processor.isDisplayActive());
+    processor.editorOpened();
+    processor.editorOpened();
+    processor.editorClosed();
+    EXPECT_TRUE (processor.isDisplayActive());
+    processor.editorClosed();
+    EXPECT_FALSE (processor.isDisplayActive());
+    EXPECT_EQ (processor.getOpenEditorCount(), 0);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    EXPECT_EQ (editor->getWidth(), 880);
+    EXPECT_EQ (editor->getHeight(), 416);
+    EXPECT_TRUE (processor.isDisplayActive());
+    editor.reset();
+    EXPECT_FALSE (processor.isDisplayActive());
+}

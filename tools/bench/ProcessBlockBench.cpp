@@ -1,0 +1,58 @@
+#include "processor/ZOLVAPAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_events/juce_events.h>
+
+// Whole-plug-in cost of processBlock: stereo at 48 kHz, in LIVE and MIXING, at two
+// host block sizes. The counter "ns_per_sample" is the figure to compare over time.
+static void processBlockBenchmark (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const auto blockSize = (int) state.range (0);
+    const auto mixing = state.range (1) != 0;
+    const auto mode = (float) state.range (2);
+
+    ZOLVAPAudioProcessor processor;
+    auto& parameters = processor.getValueTreeState();
+    parameters.getParameter ("Mixing")->setValueNotifyingHost (mixing ? 1.0f : 0.0f);
+    parameters.getParameter ("Mode")->setValueNotifyingHost (parameters.getParameterRange ("Mode").convertTo0to1 (mode));
+    processor.prepareToPlay (48000.0, blockSize);
+
+    // A second of noise bursts, so the gate has something to open and close on.
+    juce::AudioBuffer<float> source (2, 48000);
+    juce::Random random (7);
+    for (int i = 0; i < source.getNumSamples(); ++i)
+    {
+        const auto burst = (i % 12000) < 2400 ? 0.5f : 0.01f;
+        for (int c = 0; c < 2; ++c)
+            source.setSample (c, i, burst * (random.nextFloat() * 2.0f - 1.0f));
+    }
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    int position = 0;
+    for (auto _ : state)
+    {
+        if (position + blockSize > source.getNumSamples())
+            position = 0;
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, source, c, position, blockSize);
+        position += blockSize;
+
+        processor.processBlock (block, midi);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] = benchmark::Counter (state.counters["ns_per_sample"] * 1.0e9);
+}
+
+BENCHMARK (processBlockBenchmark)
+    ->ArgNames ({ "block", "mixing", "mode" })
+    ->ArgsProduct ({ { 64, 512 }, { 0, 1 }, { 0, 1 } })
+    ->Unit (benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
