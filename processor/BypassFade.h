@@ -19,6 +19,9 @@ public:
 
     void setBypassed (bool bypassed) noexcept { mix.setTargetValue (bypassed ? 0.0f : 1.0f); }
 
+    /** Jumps to the state without a fade. */
+    void snapTo (bool bypassed) noexcept { mix.setCurrentAndTargetValue (bypassed ? 0.0f : 1.0f); }
+
     /** True once a bypass fade has finished: the processing stages can rest. */
     bool isFullyBypassed() const noexcept { return mix.getTargetValue() == 0.0f && ! mix.isSmoothing(); }
 

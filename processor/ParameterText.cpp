@@ -46,6 +46,13 @@ namespace
     }
 } // namespace
 
+bool isNumericParameterText (const juce::String& text)
+{
+    bool sawDigit = false;
+    return isPlainDecimal (stripOneUnitSuffix (text.trim()), sawDigit) && sawDigit
+        && std::isfinite ((float) stripOneUnitSuffix (text.trim()).getDoubleValue());
+}
+
 float parseParameterText (const juce::String& text)
 {
     const auto number = stripOneUnitSuffix (text.trim());

@@ -73,12 +73,12 @@ void ZOLVAPAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
 
     chunkCapacity = std::max (maximumExpectedSamplesPerBlock, minimumChunkCapacity);
 
-    // Mode equaliser, sidechain filters, feature band filters, de-bleed filters and the
-    // gate's envelope coefficients are prepared here as each of those stages is built.
+    // The detector's sidechain: mode equaliser, tilt and the user's filters, and the
+    // scratch buffer that holds the detector signal of one chunk.
+    sidechain.prepare (sampleRate, chunkCapacity, params, tuning.snapshot());
+    // Feature band filters and the de-bleed filters are prepared here once they exist.
 
-    // The sidechain scratch holds the detector signal for one chunk.
-    sidechainScratch.setSize (2, chunkCapacity, false, true, false);
-    sidechainScratch.clear();
+    gateGainTrace.assign ((size_t) chunkCapacity, 1.0f);
 
     lookAheadDelay.prepare (sampleRate, chunkCapacity);
 
@@ -95,6 +95,9 @@ void ZOLVAPAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     if (juce::MessageManager::existsAndIsCurrentThread())
         handleUpdateNowIfNeeded();
 
+    detector.prepare (sampleRate);
+    envelope.prepare();
+
     bypassFade.prepare (sampleRate, params.bypass);
 
     inputGain = dsp::decibelsToGain (params.inDecibels);
@@ -104,6 +107,20 @@ void ZOLVAPAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     previousMode = params.mode;
     previousMixing = params.mixing;
     previousDebleedLive = tuning.getDebleedLive();
+    startFresh = true;
+}
+
+void ZOLVAPAudioProcessor::startFromParameters (const ParameterSnapshot& params, const TuningSnapshot& tuningNow) noexcept
+{
+    inputGain = dsp::decibelsToGain (params.inDecibels);
+    outputGain = dsp::decibelsToGain (params.outDecibels);
+    reductionGain = dsp::decibelsToGain (params.reductionDecibels);
+    bypassFade.snapTo (params.bypass);
+    sidechain.snapTo (params, tuningNow);
+    previousMode = params.mode;
+    previousMixing = params.mixing;
+    previousDebleedLive = tuningNow.debleedLive;
+    startFresh = false;
 }
 
 void ZOLVAPAudioProcessor::releaseResources()
@@ -164,13 +181,17 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
 
     const auto params = ParameterSnapshot::read (raw);
     const auto tuningNow = tuning.snapshot();
+    if (startFresh)
+        startFromParameters (params, tuningNow);
 
     // A learn profile handed over by the message thread, and a pending learn
     // command, are taken here once learning is built.
 
-    // Switching "Mode" or "Mixing" resets the smoothed instrument score; switching
-    // "Mixing" or the de-bleed split resets the look-ahead trigger and de-bleed state.
-    // Those stages are not built yet, so the switches only move the latency below.
+    // Switching "Mixing" or the de-bleed split forgets a scheduled look-ahead trigger
+    // (and, once de-bleed exists, its state). Switching "Mode" or "Mixing" will also
+    // reset the smoothed instrument score.
+    if (params.mixing != previousMixing || tuningNow.debleedLive != previousDebleedLive)
+        detector.resetLookAhead();
     previousMode = params.mode;
     previousMixing = params.mixing;
     previousDebleedLive = tuningNow.debleedLive;
@@ -187,19 +208,32 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
 
     // The display capture of the input goes here (only while an editor is open).
 
-    // The detector listens to this copy of the input. Sidechain conditioning (the
-    // per-mode equaliser, the transient tilt and the user's high-pass and low-pass)
-    // will shape it in the drum modes; until then it is the input as it is.
-    for (int channel = 0; channel < numChannels; ++channel)
-        sidechainScratch.copyFrom (channel, 0, channels[channel], numSamples);
+    // What the detector hears: the conditioned sidechain in the drum modes, the input
+    // itself in "Basic" (then it reads the very samples this chunk overwrites with its
+    // output, each one before it is overwritten).
+    dsp::SidechainConditioner::DetectorSignal detectorSignal;
+    detectorSignal.channels[0] = channels[0];
+    detectorSignal.channels[1] = numChannels > 1 ? channels[1] : nullptr;
+    if (processingActive)
+        detectorSignal = sidechain.condition (channels, numChannels, numSamples, params, tuningNow);
+    const auto* const* detectorChannels = detectorSignal.channels;
 
-    // Per-chunk gate and de-bleed values are computed here once those stages exist.
+    const auto gate = dsp::computeGateChunkValues (params, tuningNow, currentSampleRate, currentLatency);
+
+    // The floor follows "Reduction" with a ramp across the chunk.
+    const auto previousFloor = reductionGain;
     reductionGain = dsp::decibelsToGain (params.reductionDecibels);
+    const auto floorStep = numSamples > 1 ? (reductionGain - previousFloor) / (float) (numSamples - 1) : 0.0f;
+
+    // The instrument score and the learned profile decide what the drum modes accept.
+    // Until drum classification is built they accept nothing, so only "Basic" opens.
+    const dsp::TriggerAcceptance acceptance;
 
     const auto previousOutputGain = outputGain;
     const auto newOutputGain = dsp::decibelsToGain (params.outDecibels);
     const auto outputStep = numSamples > 1 ? (newOutputGain - previousOutputGain) / (float) (numSamples - 1) : 0.0f;
     const auto delaySamples = std::clamp (currentLatency, 0, lookAheadDelay.getLength() - 1);
+    auto gateGain = envelope.getRecord().gain;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -207,16 +241,25 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
         for (int channel = 0; channel < numChannels; ++channel)
             delayed[channel] = lookAheadDelay.writeAndRead (channel, channels[channel][i], delaySamples);
 
-        // The gate's gain. While processing is active, the detector, instrument score,
-        // trigger, learn capture and envelope run here and set it per sample; the
-        // de-bleed split then acts on the gated signal. Until those stages are built
-        // the gate stays fully open.
-        const float gateGain = 1.0f;
-        juce::ignoreUnused (processingActive);
+        if (processingActive)
+        {
+            const auto levels = detector.measure (detectorChannels, numChannels, i, channels[0][i],
+                                                  numChannels > 1 ? channels[1][i] : 0.0f, gate);
+            const auto trigger = detector.decideTrigger (levels, acceptance, detectorChannels, numChannels, i,
+                                                         numSamples, currentLatency, gate);
+            // The learn capture of accepted hits goes here.
+            detector.advanceLookAhead (levels.slow, gate);
+
+            const auto floorGain = numSamples > 1 ? previousFloor + (float) i * floorStep : reductionGain;
+            gateGain = envelope.process (trigger, levels.slow, levels.audio, floorGain, gate);
+        }
+        gateGainTrace[(size_t) i] = gateGain;
 
         const auto mix = bypassFade.nextMix();
         const auto gain = previousOutputGain + (float) i * outputStep;
 
+        // Both channels carry the same gate gain. The de-bleed split and its gains act
+        // on the gated signal here once they are built.
         for (int channel = 0; channel < numChannels; ++channel)
         {
             const auto dry = delayed[channel];

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "BypassFade.h"
+#include "GateDetector.h"
+#include "GateEnvelope.h"
 #include "LookAheadDelay.h"
 #include "ParameterSnapshot.h"
+#include "SidechainConditioner.h"
 #include "TuningValues.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -72,8 +75,15 @@ public:
     /** The delay the audio thread applies now; the host hears of a change later. */
     int getLookAheadLatency() const noexcept { return currentLatency; }
 
+    /** The gate's gain for each sample of the last chunk processed (a whole block when
+        it was no longer than the chunk capacity), aligned with the block's output. */
+    const float* getLastGateGains() const noexcept { return gateGainTrace.data(); }
+
+    const zolv::dsp::SidechainConditioner& getSidechain() const noexcept { return sidechain; }
+
 private:
     void processChunk (float* const* channels, int numChannels, int numSamples);
+    void startFromParameters (const zolv::ParameterSnapshot& params, const zolv::TuningSnapshot& tuningNow) noexcept;
     int latencyForMixing (bool mixing) const noexcept;
     void postLatency (int latency) noexcept;
     void applyInputGain (float* const* channels, int numChannels, int numSamples, float newGain) noexcept;
@@ -98,12 +108,19 @@ private:
 
     zolv::dsp::BypassFade bypassFade;
     zolv::dsp::LookAheadDelay lookAheadDelay;
-    juce::AudioBuffer<float> sidechainScratch;
+    zolv::dsp::SidechainConditioner sidechain;
+    zolv::dsp::GateDetector detector;
+    zolv::dsp::GateEnvelope envelope;
+    std::vector<float> gateGainTrace;
 
     // Values of the previous chunk, to notice switches that reset detector state.
     zolv::GateMode previousMode = zolv::GateMode::basic;
     bool previousMixing = true;
     bool previousDebleedLive = false;
+
+    // Some hosts restore parameters between prepareToPlay and the first block; that
+    // block starts from them instead of ramping from what prepare saw.
+    bool startFresh = true;
 
     std::atomic<bool> changeFlag { false };
     std::atomic<int> openEditorCount { 0 };

@@ -33,21 +33,35 @@ TEST_F (ProcessorShell, ChunkCapacityHasAFloorButNoCap)
 TEST_F (ProcessorShell, OneHugeBlockEqualsManySmallOnes)
 {
     // 100000 samples at capacity 32768 run as chunks of 32768, 32768, 32768 and 1696,
-    // with the delay line and gains carried across them.
+    // with the delay line, gains and gate state carried across them. The gate is
+    // compared in LIVE: in MIXING the look-ahead scan reaches only to the end of the
+    // chunk in hand, so where a chunk ends can move a trigger by design. The dry
+    // path (bypassed) is compared in both.
     setParameter (processor, "In", -6.0f);
     setParameter (processor, "Out", 4.5f);
-    const auto input = makeNoise (2, 100000);
+    setParameter (processor, "Threshold", -12.0f);
+    auto input = makeNoise (2, 100000);
+    for (int i = 0; i < input.getNumSamples(); ++i)       // bursts, so the gate opens and closes
+        if ((i / 6000) % 2 == 1)
+            for (int c = 0; c < 2; ++c)
+                input.setSample (c, i, input.getSample (c, i) * 0.01f);
 
-    prepare (48000.0, 512, true);
-    auto small = input;
-    processInBlocks (processor, small, 512);
+    for (const auto& [bypass, mixing] : { std::pair { false, false }, { true, false }, { true, true } })
+    {
+        SCOPED_TRACE (std::string ("bypass ") + (bypass ? "on" : "off") + ", mixing " + (mixing ? "on" : "off"));
+        setParameter (processor, "Bypass", bypass ? 1.0f : 0.0f);
 
-    prepare (48000.0, 512, true);
-    auto huge = input;
-    processInBlocks (processor, huge, 100000);
+        prepare (48000.0, 512, mixing);
+        auto small = input;
+        processInBlocks (processor, small, 512);
 
-    for (int channel = 0; channel < 2; ++channel)
-        EXPECT_EQ (channelOf (huge, channel), channelOf (small, channel)) << "channel " << channel;
+        prepare (48000.0, 512, mixing);
+        auto huge = input;
+        processInBlocks (processor, huge, 100000);
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (channelOf (huge, channel), channelOf (small, channel)) << "channel " << channel;
+    }
 }
 
 TEST_F (ProcessorShell, GainChangesRampWithoutASteps)
@@ -58,7 +72,10 @@ TEST_F (ProcessorShell, GainChangesRampWithoutASteps)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
+        // Bypassed, the output is the dry signal: the input gain, the delay and the
+        // output gain with nothing of the gate in between.
         ZOLVAPAudioProcessor fresh;
+        setParameter (fresh, "Bypass", 1.0f);
         setParameter (fresh, "Mixing", 0.0f);
         fresh.prepareToPlay (48000.0, 256);
 
@@ -103,6 +120,7 @@ TEST_F (ProcessorShell, LatencyFollowsMixingAndSampleRate)
 
 TEST_F (ProcessorShell, TogglingMixingMovesTheDelayAtOnceAndTellsTheHostLater)
 {
+    setParameter (processor, "Bypass", 1.0f); // the dry path shows the delay alone
     prepare (48000.0, 1024, false);
     ASSERT_EQ (processor.getLatencySamples(), 0);
 
@@ -148,19 +166,19 @@ TEST_F (ProcessorShell, ALatencyCancelledByReleaseReachesTheHostOnTheNextPrepare
 
 TEST_F (ProcessorShell, DryPathStaysAlignedWithTheReportedLatency)
 {
-    for (const bool bypass : { false, true })
+    for (const int blockSize : { 1, 64, 1000 })
         for (const bool mixing : { false, true })
         {
-            SCOPED_TRACE (juce::String ("bypass ") + (bypass ? "on" : "off") + ", mixing " + (mixing ? "on" : "off"));
-            setParameter (processor, "Bypass", bypass ? 1.0f : 0.0f);
-            prepare (48000.0, 64, mixing);
+            SCOPED_TRACE ("block " + std::to_string (blockSize) + ", mixing " + (mixing ? "on" : "off"));
+            setParameter (processor, "Bypass", 1.0f);
+            prepare (48000.0, blockSize, mixing);
             const auto latency = processor.getLatencySamples();
 
             juce::AudioBuffer<float> audio (2, 2048);
             audio.clear();
             audio.setSample (0, 100, 0.5f);
             audio.setSample (1, 300, 0.25f);
-            processInBlocks (processor, audio, 64);
+            processInBlocks (processor, audio, blockSize);
 
             EXPECT_FLOAT_EQ (audio.getSample (0, 100 + latency), 0.5f);
             EXPECT_FLOAT_EQ (audio.getSample (1, 300 + latency), 0.25f);
@@ -234,6 +252,7 @@ TEST_F (ProcessorShell, BusLayouts)
 
 TEST_F (ProcessorShell, MonoRunsAndExtraChannelsAreSilenced)
 {
+    setParameter (processor, "Bypass", 1.0f);
     prepare (48000.0, 256, false);
     auto mono = makeNoise (1, 256);
     const auto monoInput = mono;

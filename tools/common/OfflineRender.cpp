@@ -1,5 +1,7 @@
 #include "OfflineRender.h"
 
+#include "processor/ParameterText.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
@@ -27,6 +29,11 @@ RenderResult renderOffline (juce::AudioProcessor& processor, const juce::AudioBu
     const auto totalLength = inputLength + result.latencySamples;
     result.audio.setSize (channels, inputLength);
     result.audio.clear();
+    if (options.gateGainsOfLastBlock)
+    {
+        result.gateGain.setSize (1, inputLength);
+        result.gateGain.clear();
+    }
 
     juce::AudioBuffer<float> block (channels, blockSize);
     juce::MidiBuffer midi;
@@ -53,6 +60,8 @@ RenderResult renderOffline (juce::AudioProcessor& processor, const juce::AudioBu
         const auto kept = std::min (length - firstKept, inputLength - destination);
         for (int channel = 0; channel < channels && kept > 0; ++channel)
             result.audio.copyFrom (channel, destination, block, channel, firstKept, kept);
+        if (options.gateGainsOfLastBlock && kept > 0)
+            result.gateGain.copyFrom (0, destination, options.gateGainsOfLastBlock() + firstKept, kept);
 
         const auto progressStep = (int) (100.0 * (position + length) / std::max (1, totalLength));
         if (options.onProgress && progressStep != lastProgressStep)
@@ -122,7 +131,10 @@ juce::String setParameterFromText (juce::AudioProcessor& processor, const juce::
     }
     else
     {
-        // The parameter's own conversion: text that is not a number reads as 0, then clamps.
+        // The plug-in reads text that is not a number as 0; on a command line that is
+        // surely a typing mistake, so say so rather than render with the minimum.
+        if (! zolv::isNumericParameterText (text))
+            return "\"" + text + "\" is not a number for " + parameterId;
         normalised = parameter->getValueForText (text);
     }
 

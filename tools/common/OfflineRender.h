@@ -11,6 +11,9 @@ struct RenderOptions
     int blockSize = 512;
     /** Called now and then with the fraction done (0..1). */
     std::function<void (double)> onProgress;
+    /** When set, called after each block for the gate gain of each of its samples;
+        the gains are then collected and aligned like the audio. */
+    std::function<const float*()> gateGainsOfLastBlock;
 };
 
 struct RenderResult
@@ -18,6 +21,7 @@ struct RenderResult
     juce::AudioBuffer<float> audio; // same length and channels as the input
     int latencySamples = 0;         // the latency the processor reported and that was compensated
     double processingSeconds = 0.0; // wall-clock time spent in processBlock
+    juce::AudioBuffer<float> gateGain; // mono, aligned with audio; only when asked for
 };
 
 /** Sets the processor's bus layout to the input's channel count (1 or 2), prepares

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "GateMode.h"
+#include "ParameterSnapshot.h"
+#include "TailSplit.h"
+#include "TuningValues.h"
+
+namespace zolv::dsp
+{
+/** Everything the detector and the gate envelope derive from the parameters, once per chunk. */
+struct GateChunkValues
+{
+    GateMode mode = GateMode::basic;
+    bool mixing = false;
+
+    float thresholdGain = 0.0f;
+    float closeGain = 0.0f;        // the gate may close below this (hysteresis under the threshold)
+    float lowerGain = 0.0f;
+    float farGain = 0.0f;
+    float confirmationLevel = 0.0f;
+    float slopeThreshold = 0.0f;
+    float onsetFloor = 0.0f;
+
+    float tailMs = 100.0f;
+    TailSplit split;
+    int holdSamples = 1;
+    float releaseCoefficient = 0.0f;
+    int releaseBlendSamples = 1;
+    int attackSamples = 1;
+    float sustainAmount = 0.0f;
+    float sustainFactor = 0.0f;
+    int sustainSamples = 1;
+    int leadSamples = 0;
+    int onsetSamples = 0;
+    float retriggerBaseMs = 4.0f;
+    double sampleRate = 48000.0;
+
+    /** Retrigger guard length for a trigger at these levels: a loud hit guards longer. */
+    int retriggerSamples (float level, float audioLevel) const noexcept;
+};
+
+GateChunkValues computeGateChunkValues (const ParameterSnapshot& params, const TuningSnapshot& tuning,
+                                        double sampleRate, int latencySamples) noexcept;
+} // namespace zolv::dsp

@@ -1,0 +1,108 @@
+#include "GateEnvelope.h"
+
+#include "Curves.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zolv::dsp
+{
+void GateEnvelope::prepare() noexcept
+{
+    record = {};
+    record.closed = true;
+    record.gain = std::pow (10.0f, -0.3f);
+}
+
+bool GateEnvelope::sustainKeepsOpen (float level, const GateChunkValues& v) noexcept
+{
+    // A drum still ringing down smoothly keeps the gate open; a level that stops
+    // falling for a moment (something else playing) lets it go.
+    if (v.sustainAmount <= 0.0f || record.closed || level <= std::max (0.0f, v.sustainFactor * record.peakSinceTrigger))
+        return false;
+
+    if (level >= record.lastLevel - 1.0e-5f)
+        ++record.sustainCount;
+    else
+        record.sustainCount = 0;
+
+    return record.sustainCount < v.sustainSamples;
+}
+
+void GateEnvelope::release (float floorGain, const GateChunkValues& v) noexcept
+{
+    if (! record.closed && record.releaseBlendCounter == 0)
+    {
+        record.releaseBlendStartGain = std::max (record.gain, 1.0e-6f);
+        record.releaseBlendCounter = record.releaseBlendLength = v.releaseBlendSamples;
+    }
+
+    const auto decayed = floorGain + (record.gain - floorGain) * v.releaseCoefficient;
+
+    if (record.releaseBlendCounter > 0)
+    {
+        const auto length = record.releaseBlendLength;
+        const auto p = std::clamp ((float) (length - record.releaseBlendCounter) / (float) std::max (length, 1), 0.0f, 1.0f);
+        record.gain = record.releaseBlendStartGain + (decayed - record.releaseBlendStartGain) * raisedCosine (p);
+        --record.releaseBlendCounter;
+    }
+    else
+    {
+        record.gain = decayed;
+    }
+
+    record.attackCounter = 0;
+    record.closed = true;
+}
+
+float GateEnvelope::process (bool trigger, float level, float audioLevel, float floorGain, const GateChunkValues& v) noexcept
+{
+    auto& r = record;
+
+    if (r.retriggerGuard == 0)
+    {
+        if (! trigger && (r.closed || level <= v.closeGain))
+        {
+            if (r.holdCounter > 0)
+                --r.holdCounter;
+            else if (! sustainKeepsOpen (level, v))
+                release (floorGain, v);
+        }
+        else
+        {
+            if (trigger && r.closed)
+            {
+                r.peakSinceTrigger = level;
+                r.retriggerGuard = v.retriggerSamples (level, audioLevel);
+                r.attackCounter = r.attackLength = v.attackSamples;
+                r.attackStartGain = std::max (r.gain, 1.0e-6f);
+                r.releaseBlendCounter = r.releaseBlendLength = 0;
+                r.sustainCount = 0;
+            }
+
+            r.holdCounter = v.holdSamples;
+            r.closed = false;
+        }
+    }
+    else
+    {
+        r.closed = false;
+        if (r.holdCounter > 0)
+            --r.holdCounter;
+    }
+
+    if (r.retriggerGuard > 0)
+        --r.retriggerGuard;
+    r.lastLevel = level;
+
+    if (! r.closed && r.attackCounter > 0)
+    {
+        const auto p = (float) (r.attackLength - r.attackCounter) / (float) std::max (r.attackLength, 1);
+        r.gain = r.attackStartGain + (1.0f - r.attackStartGain) * raisedCosine (p);
+        if (--r.attackCounter == 0)
+            r.gain = 1.0f;
+    }
+
+    return r.gain;
+}
+} // namespace zolv::dsp

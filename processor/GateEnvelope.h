@@ -1,0 +1,46 @@
+#pragma once
+
+#include "GateChunkValues.h"
+
+namespace zolv::dsp
+{
+/** One channel's gate state. */
+struct GateRecord
+{
+    int holdCounter = 0;
+    bool closed = true;
+    float gain = 1.0f;
+    int attackCounter = 0;
+    int attackLength = 0;
+    float attackStartGain = 1.0f;
+    int retriggerGuard = 0;
+    int releaseBlendCounter = 0;
+    int releaseBlendLength = 0;
+    float releaseBlendStartGain = 1.0f;
+    float peakSinceTrigger = 0.0f;
+    float lastLevel = 0.0f;
+    int sustainCount = 0;
+};
+
+/** The gate's gain: a raised-cosine attack on a trigger, fully open while the level
+    stays above the close level and for the hold after it, then an exponential
+    release toward the floor that starts with a short raised-cosine blend. A
+    retrigger guard keeps one hit from opening the gate twice. */
+class GateEnvelope
+{
+public:
+    /** Closed at half gain (-6 dB), so the first hit after a restart fades in softly. */
+    void prepare() noexcept;
+
+    /** One sample: level is the slow detector level e, audioLevel the input level a. */
+    float process (bool trigger, float level, float audioLevel, float floorGain, const GateChunkValues& v) noexcept;
+
+    const GateRecord& getRecord() const noexcept { return record; }
+
+private:
+    void release (float floorGain, const GateChunkValues& v) noexcept;
+    bool sustainKeepsOpen (float level, const GateChunkValues& v) noexcept;
+
+    GateRecord record;
+};
+} // namespace zolv::dsp

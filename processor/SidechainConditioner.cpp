@@ -1,0 +1,148 @@
+#include "SidechainConditioner.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zolv::dsp
+{
+namespace
+{
+    float clampedHighPass (const ParameterSnapshot& p) noexcept { return std::clamp (p.scHpfFreq, 10.0f, 2000.0f); }
+    float clampedLowPass (const ParameterSnapshot& p) noexcept { return std::clamp (p.scLpfFreq, 20.0f, 20000.0f); }
+    float clampedTilt (const ParameterSnapshot& p) noexcept { return std::clamp (p.scTransientDesigner, 0.0f, 100.0f); }
+
+    constexpr int cutoffUpdateInterval = 8;
+    constexpr double tiltCornerHz = 180.0;
+} // namespace
+
+void SidechainConditioner::prepare (double newSampleRate, int chunkCapacity, const ParameterSnapshot& params,
+                                    const TuningSnapshot& tuning)
+{
+    sampleRate = newSampleRate;
+    equaliser.prepare (sampleRate, designEqualiserRecord (params.mode, params.mixing, tuning), params.mode, params.mixing);
+
+    scratch.setSize (2, chunkCapacity, false, true, false);
+    scratch.clear();
+
+    const juce::dsp::ProcessSpec oneChannel { sampleRate, (juce::uint32) chunkCapacity, 1 };
+    for (auto* filters : { &highPass, &lowPass })
+        for (auto& filter : *filters)
+        {
+            filter.prepare (oneChannel);
+            filter.setResonance (1.0f / std::sqrt (2.0f));
+            filter.reset();
+        }
+    for (auto& filter : highPass)
+        filter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    for (auto& filter : lowPass)
+        filter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+
+    const auto rampSteps = (int) std::floor (0.03 * sampleRate);
+    for (auto* smoother : { &highPassHz, &lowPassHz, &tiltAmount })
+        smoother->reset (rampSteps);
+    highPassHz.setCurrentAndTargetValue (clampedHighPass (params));
+    lowPassHz.setCurrentAndTargetValue (clampedLowPass (params));
+    tiltAmount.setCurrentAndTargetValue (clampedTilt (params));
+
+    lastHighPassHz = lastLowPassHz = -1.0f;
+    setSidechainCutoffs (highPassHz.getCurrentValue(), lowPassHz.getCurrentValue());
+    lastHighPassHz = lastLowPassHz = -1.0f; // the first chunk applies its cutoffs afresh
+    cutoffUpdates = 0;
+
+    tiltLow.fill (0.0f);
+    tiltCoefficient = (float) std::clamp (std::exp (-2.0 * juce::MathConstants<double>::pi * tiltCornerHz / sampleRate), 0.0, 0.9999);
+}
+
+void SidechainConditioner::snapTo (const ParameterSnapshot& params, const TuningSnapshot& tuning) noexcept
+{
+    highPassHz.setCurrentAndTargetValue (clampedHighPass (params));
+    lowPassHz.setCurrentAndTargetValue (clampedLowPass (params));
+    tiltAmount.setCurrentAndTargetValue (clampedTilt (params));
+    equaliser.update (designEqualiserRecord (params.mode, params.mixing, tuning), params.mode, params.mixing);
+}
+
+SidechainConditioner::DetectorSignal SidechainConditioner::condition (const float* const* input, int numChannels,
+                                                                      int numSamples, const ParameterSnapshot& params,
+                                                                      const TuningSnapshot& tuning) noexcept
+{
+    highPassHz.setTargetValue (clampedHighPass (params));
+    lowPassHz.setTargetValue (clampedLowPass (params));
+    tiltAmount.setTargetValue (clampedTilt (params));
+
+    DetectorSignal signal;
+
+    if (params.mode == GateMode::basic)
+    {
+        // The plain level gate hears the input; the smoothers still move on, so a
+        // switch to a drum mode starts from the current settings.
+        for (auto* smoother : { &highPassHz, &lowPassHz, &tiltAmount })
+            smoother->skip (numSamples);
+
+        signal.channels[0] = input[0];
+        signal.channels[1] = numChannels > 1 ? input[1] : nullptr;
+        return signal;
+    }
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        scratch.copyFrom (channel, 0, input[channel], numSamples);
+
+    equaliser.update (designEqualiserRecord (params.mode, params.mixing, tuning), params.mode, params.mixing);
+    equaliser.process (scratch.getArrayOfWritePointers(), numChannels, numSamples);
+
+    tiltAndFilter (numChannels, numSamples);
+
+    signal.channels[0] = scratch.getReadPointer (0);
+    signal.channels[1] = numChannels > 1 ? scratch.getReadPointer (1) : nullptr;
+    return signal;
+}
+
+void SidechainConditioner::setSidechainCutoffs (float hp, float lp) noexcept
+{
+    if (std::abs (hp - lastHighPassHz) <= 0.01f && std::abs (lp - lastLowPassHz) <= 0.01f)
+        return;
+
+    // The state-variable design needs its cutoff below Nyquist.
+    const auto limit = (float) (0.49 * sampleRate);
+    for (auto& filter : highPass)
+        filter.setCutoffFrequency (std::min (hp, limit));
+    for (auto& filter : lowPass)
+        filter.setCutoffFrequency (std::min (lp, limit));
+
+    lastHighPassHz = hp;
+    lastLowPassHz = lp;
+    ++cutoffUpdates;
+}
+
+void SidechainConditioner::tiltAndFilter (int numChannels, int numSamples) noexcept
+{
+    const auto a = tiltCoefficient;
+    auto tiltGain = tiltGainFor (tiltAmount.getCurrentValue());
+    float* data[2] = { scratch.getWritePointer (0), scratch.getWritePointer (1) };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto hp = highPassHz.getNextValue();
+        const auto lp = lowPassHz.getNextValue();
+        const auto tiltMoving = tiltAmount.isSmoothing();
+        const auto t = tiltAmount.getNextValue();
+        if (tiltMoving)
+            tiltGain = tiltGainFor (t);
+
+        // Cutoffs follow their smoothers at most every 8 samples (and on the chunk's last).
+        if (i % cutoffUpdateInterval == 0 || i == numSamples - 1)
+            setSidechainCutoffs (hp, lp);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto* samples = data[channel];
+            const auto x = samples[i];
+            auto& low = tiltLow[(size_t) channel];
+            low = (1.0f - a) * x + a * low;
+            auto y = (x - low) * tiltGain + low;
+            y = highPass[(size_t) channel].processSample (0, y);
+            y = lowPass[(size_t) channel].processSample (0, y);
+            samples[i] = y;
+        }
+    }
+}
+} // namespace zolv::dsp

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace zolv::dsp
+{
+/** What the instrument score and the learn profile say about the current sample in
+    the drum modes: whether the sound is the selected drum (weak: enough to start a
+    look-ahead scan; strong: enough to open the gate) and whether the learned
+    profile vetoes it. The plain level gate ("Basic") ignores it. */
+struct TriggerAcceptance
+{
+    bool weak = false;
+    bool strong = false;
+    bool veto = false;
+    bool learnApplied = false; // a learned profile is in force for this mode
+};
+} // namespace zolv::dsp

@@ -1,0 +1,195 @@
+#include "processor/Curves.h"
+#include "processor/GateEnvelope.h"
+
+#include <gtest/gtest.h>
+
+using namespace zolv;
+using namespace zolv::dsp;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+GateChunkValues valuesFor (GateMode mode, float tailMs, float thresholdDb = -24.0f, float holdMs = 0.0f)
+{
+    ParameterSnapshot p;
+    p.mode = mode;
+    p.mixing = false;
+    p.tailMs = tailMs;
+    p.thresholdDecibels = thresholdDb;
+    p.holdMs = holdMs;
+    return computeGateChunkValues (p, TuningValues().snapshot(), sampleRate, 0);
+}
+
+/** Drives an envelope with a level that is loud for a while and then gone. */
+struct Drive
+{
+    GateEnvelope envelope;
+    std::vector<float> gains;
+
+    Drive() { envelope.prepare(); }
+
+    void run (int samples, bool trigger, float level, float floorGain, const GateChunkValues& v)
+    {
+        for (int i = 0; i < samples; ++i)
+            gains.push_back (envelope.process (trigger, level, level, floorGain, v));
+    }
+};
+} // namespace
+
+TEST (GateEnvelope, OpensWithA96SampleRaisedCosineAttack)
+{
+    const auto v = valuesFor (GateMode::basic, 100.0f);
+    ASSERT_EQ (v.attackSamples, 96);
+
+    Drive d;
+    d.run (200, true, 0.5f, 0.0f, v);
+
+    const auto start = std::pow (10.0f, -0.3f); // a freshly prepared gate rests at half gain
+    for (int i = 0; i < 95; ++i)
+        EXPECT_NEAR (d.gains[(size_t) i], start + (1.0f - start) * raisedCosine ((float) i / 96.0f), 1.0e-6f) << i;
+    for (int i = 95; i < 200; ++i)
+        EXPECT_EQ (d.gains[(size_t) i], 1.0f) << i;
+}
+
+TEST (GateEnvelope, HoldsForR1ThenReleasesWithTimeConstantR2)
+{
+    struct Case { GateMode mode; float tail; float r1Ms, r2Ms; };
+    const Case cases[] = { { GateMode::basic, 100, 52, 67 }, { GateMode::basic, 20, 4, 16 }, { GateMode::snare, 5, 1, 4 },
+                           { GateMode::toms, 1000, 520, 722.2f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("tail " + std::to_string (c.tail));
+        const auto v = valuesFor (c.mode, c.tail);
+        const auto holdSamples = (int) std::lround (c.r1Ms * 48.0);
+        EXPECT_EQ (v.holdSamples, holdSamples);
+        EXPECT_NEAR (v.releaseCoefficient, std::exp (-1.0 / (c.r2Ms * 48.0)), 1.0e-7);
+
+        const auto floorGain = 0.0f;
+        Drive d;
+        d.run (2000, true, 0.5f, floorGain, v);      // open (the trigger keeps reloading the hold)
+        const auto dropAt = d.gains.size();
+        const auto releaseLength = holdSamples + v.releaseBlendSamples + 4 * (int) (c.r2Ms * 48.0f);
+        d.run (releaseLength, false, 0.0f, floorGain, v); // the level is gone
+
+        // Fully open through the hold.
+        for (int i = 0; i < holdSamples; ++i)
+            ASSERT_EQ (d.gains[dropAt + (size_t) i], 1.0f) << "hold sample " << i;
+        EXPECT_LT (d.gains[dropAt + (size_t) (holdSamples + v.releaseBlendSamples)], 1.0f);
+
+        // After the short blend, every r2 ms the gain falls by a factor e.
+        const auto afterBlend = dropAt + (size_t) (holdSamples + v.releaseBlendSamples + 10);
+        const auto oneTimeConstant = (size_t) std::lround (c.r2Ms * 48.0);
+        EXPECT_NEAR (d.gains[afterBlend + oneTimeConstant] / d.gains[afterBlend], std::exp (-1.0), 2.0e-3);
+    }
+}
+
+TEST (GateEnvelope, NeverFallsBelowTheReductionFloor)
+{
+    const auto v = valuesFor (GateMode::basic, 20.0f);
+    const auto floorGain = 0.1f; // "Reduction" -20 dB
+
+    Drive d;
+    d.run (500, true, 0.5f, floorGain, v);
+    d.run (48000, false, 0.0f, floorGain, v);
+    EXPECT_GE (*std::min_element (d.gains.begin(), d.gains.end()), floorGain);
+    EXPECT_NEAR (d.gains.back(), floorGain, 1.0e-5f);
+}
+
+TEST (GateEnvelope, ATriggerDuringTheReleaseRestartsTheAttackFromTheCurrentGain)
+{
+    const auto v = valuesFor (GateMode::basic, 20.0f);
+    Drive d;
+    d.run (500, true, 0.5f, 0.0f, v);
+    d.run (1200, false, 0.0f, 0.0f, v);
+    const auto gainBeforeHit = d.gains.back();
+    ASSERT_GT (gainBeforeHit, 0.001f);
+    ASSERT_LT (gainBeforeHit, 0.5f);
+
+    d.run (96, true, 0.5f, 0.0f, v);
+    const auto attackStart = d.gains.size() - 96;
+    EXPECT_NEAR (d.gains[attackStart], gainBeforeHit, 1.0e-6f); // continues, no jump to the floor or to 1
+    EXPECT_NEAR (d.gains[attackStart + 48], gainBeforeHit + (1.0f - gainBeforeHit) * raisedCosine (0.5f), 1.0e-5f);
+    EXPECT_EQ (d.gains.back(), 1.0f);
+}
+
+TEST (GateEnvelope, RetriggerGuardKeepsOneHitFromClosingAndReopening)
+{
+    // A loud hit (above twice the threshold) guards 4 + 4 ms in "Basic", a quiet one 4 ms.
+    struct Case { float level; int guardSamples; };
+    const auto v = valuesFor (GateMode::basic, 5.0f);
+    const Case cases[] = { { 0.5f, 384 }, { 0.1f, 192 } };
+
+    for (const auto& c : cases)
+    {
+        Drive d;
+        d.run (1, true, c.level, 0.0f, v);
+        EXPECT_EQ (d.envelope.getRecord().retriggerGuard, c.guardSamples - 1) << c.level;
+
+        // Even with the level gone, the gate stays open while the guard runs.
+        d.run (c.guardSamples - 1, false, 0.0f, 0.0f, v);
+        EXPECT_FALSE (d.envelope.getRecord().closed) << c.level;
+        d.run (v.holdSamples + 2, false, 0.0f, 0.0f, v);
+        EXPECT_TRUE (d.envelope.getRecord().closed) << c.level;
+    }
+}
+
+TEST (GateEnvelope, SustainKeepsALongTailOpenWhileTheDrumRingsDown)
+{
+    const auto v = valuesFor (GateMode::snare, 500.0f, -24.0f);
+    ASSERT_FLOAT_EQ (v.sustainAmount, 1.0f);
+    ASSERT_FLOAT_EQ (v.sustainFactor, 0.11f);
+    ASSERT_EQ (v.sustainSamples, 96);
+    const auto closeGain = v.closeGain;
+
+    // The hit triggers at a level of 0.2. After the hold, a level below the close
+    // level but above 11 % of the trigger level (0.022) keeps the gate open while it
+    // keeps falling (the drum ringing down); a level that stops falling lets it close.
+    auto runFrom = [&] (bool ringingDown)
+    {
+        Drive d;
+        d.run (500, true, 0.2f, 0.0f, v);
+        auto level = closeGain * 0.9f;
+        d.run (v.holdSamples, false, level, 0.0f, v);
+        for (int i = 0; i < 1000; ++i)
+        {
+            level -= ringingDown ? 2.0e-5f : 0.0f;
+            d.run (1, false, level, 0.0f, v);
+        }
+        return d;
+    };
+
+    const auto ringing = runFrom (true);
+    EXPECT_EQ (ringing.gains.back(), 1.0f);
+    EXPECT_FALSE (ringing.envelope.getRecord().closed);
+
+    const auto steady = runFrom (false);
+    EXPECT_LT (steady.gains.back(), 0.95f);
+    EXPECT_TRUE (steady.envelope.getRecord().closed);
+    EXPECT_EQ (steady.gains[steady.gains.size() - 1000 + 94], 1.0f); // 96 steady samples are tolerated
+}
+
+TEST (GateChunkValues, DerivedTimesAndLevels)
+{
+    const auto kick = valuesFor (GateMode::kick, 100.0f, -20.0f);
+    EXPECT_NEAR (kick.closeGain, std::pow (10.0f, -23.0f / 20.0f), 1.0e-7f);
+    EXPECT_NEAR (kick.confirmationLevel, std::pow (10.0f, -29.0f / 20.0f), 1.0e-7f);
+    EXPECT_NEAR (kick.onsetFloor, std::pow (10.0f, -50.0f / 20.0f), 1.0e-9f);
+    EXPECT_EQ (kick.releaseBlendSamples, 29); // 0.6 ms
+
+    const auto snare = valuesFor (GateMode::snare, 20.0f, -20.0f);
+    EXPECT_NEAR (snare.closeGain, std::pow (10.0f, -22.0f / 20.0f), 1.0e-7f);
+    EXPECT_EQ (snare.releaseBlendSamples, 22); // 0.9 ms capped at 0.45 ms for a short tail
+
+    ParameterSnapshot mixing;
+    mixing.mixing = true;
+    mixing.mode = GateMode::toms;
+    auto tuning = TuningValues();
+    tuning.set (evtConf, 2.0f);
+    const auto toms = computeGateChunkValues (mixing, tuning.snapshot(), sampleRate, 576);
+    EXPECT_EQ (toms.leadSamples, 240);
+    EXPECT_EQ (toms.onsetSamples, 96);
+    EXPECT_EQ (toms.releaseBlendSamples, 37); // 1.2 ms x 0.65
+    EXPECT_EQ (toms.sustainSamples, 144);
+}

@@ -1,0 +1,332 @@
+// zolv-render: gates a drum track offline through the plug-in's own processor.
+
+#include "processor/ParameterIds.h"
+#include "processor/ZOLVAPAudioProcessor.h"
+#include "tools/common/DrumTrack.h"
+#include "tools/common/OfflineRender.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <unistd.h>
+
+namespace
+{
+using namespace zolv::tools;
+
+constexpr int defaultBlockSize = 512;
+constexpr int maximumBlockSize = 65536;
+constexpr double progressBarMinimumSeconds = 20.0;
+
+// Exit codes: bad command line, and a failure while reading, rendering or writing.
+constexpr int usageError = 2;
+constexpr int runError = 1;
+
+const char* const usage =
+    "usage: zolv-render IN OUT [--set ID=TEXT ...] [--block N] [--gain-out FILE]\n"
+    "       zolv-render [OUT] [--set ID=TEXT ...] [--block N] [--gain-out FILE]\n"
+    "\n"
+    "Gates IN (WAV, FLAC or AIFF; mono or stereo; any sample rate) with ZOLV and writes\n"
+    "OUT as a 32-bit float WAV of the same length, aligned with IN: the plug-in's\n"
+    "latency is compensated. OUT is replaced only once the render has succeeded.\n"
+    "\n"
+    "Without IN, renders a demo: a close-mic kick track with snare and hi-hat bleed,\n"
+    "built from the GMRockKit samples (apt-get install hydrogen-data), gated in Kick\n"
+    "mode. OUT defaults to zolv-demo/zolv-demo-gated.wav; the demo input is written\n"
+    "beside it as zolv-demo-input.wav.\n"
+    "\n"
+    "options:\n"
+    "  --set ID=TEXT  set a parameter before rendering, as its text form, e.g.\n"
+    "                 --set Threshold=-30  --set Mode=Snare  --set Mixing=off\n"
+    "                 IDs: Bypass In Out Threshold Tail Reduction Debleed Hold Mode\n"
+    "                      Mixing ScHpfFreq ScLpfFreq ScTransientDesigner\n"
+    "                 Mode: Basic, Kick, Snare, Toms; switches: on, off\n"
+    "  --block N      host block size in samples (default 512, 1 to 65536)\n"
+    "  --gain-out FILE\n"
+    "                 also write the gate's gain for every output sample as a mono\n"
+    "                 32-bit float WAV (1 = open, the Reduction floor = shut)\n"
+    "  --help         show this text\n";
+
+struct Failure
+{
+    juce::String message;
+    int exitCode;
+};
+
+struct Options
+{
+    juce::StringArray positional;
+    std::vector<std::pair<juce::String, juce::String>> settings;
+    int blockSize = defaultBlockSize;
+    juce::String gainOut;
+};
+
+std::optional<Failure> parseArguments (const juce::StringArray& arguments, Options& options)
+{
+    const auto usageFailure = [] (const juce::String& message) {
+        return Failure { message + " (see zolv-render --help)", usageError };
+    };
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+
+        if (argument == "--set" || argument == "--block" || argument == "--gain-out")
+        {
+            if (i + 1 >= arguments.size())
+                return usageFailure (argument + " needs a value");
+            const auto value = arguments[++i];
+
+            if (argument == "--set")
+            {
+                const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
+                const auto text = value.fromFirstOccurrenceOf ("=", false, false).trim();
+                if (! value.contains ("=") || id.isEmpty() || text.isEmpty())
+                    return usageFailure ("--set needs ID=TEXT, not \"" + value + "\"");
+                options.settings.emplace_back (id, text);
+            }
+            else if (argument == "--gain-out")
+            {
+                if (value.trim().isEmpty())
+                    return usageFailure ("--gain-out needs a file name");
+                options.gainOut = value;
+            }
+            else
+            {
+                const auto digits = value.trim();
+                const auto size = digits.getLargeIntValue();
+                if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || digits.length() > 6
+                    || size < 1 || size > maximumBlockSize)
+                    return usageFailure ("--block needs a whole number from 1 to " + juce::String (maximumBlockSize)
+                                         + ", not \"" + value + "\"");
+                options.blockSize = (int) size;
+            }
+        }
+        else if (argument.startsWith ("-") && argument.length() > 1)
+        {
+            return usageFailure ("unknown option " + argument);
+        }
+        else
+        {
+            options.positional.add (argument);
+        }
+    }
+
+    if (options.positional.size() > 2)
+        return usageFailure ("too many file names: " + options.positional.joinIntoString (" "));
+
+    return std::nullopt;
+}
+
+juce::File fileFromArgument (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+/** A bar that redraws itself in place on the terminal. */
+class ProgressBar
+{
+public:
+    void update (double fraction)
+    {
+        constexpr int width = 40;
+        const auto filled = juce::jlimit (0, width, (int) (fraction * width));
+        std::fprintf (stderr, "\r[%s%s] %3d%%", std::string ((size_t) filled, '#').c_str(),
+                      std::string ((size_t) (width - filled), ' ').c_str(), (int) (fraction * 100.0));
+        std::fflush (stderr);
+        drawn = true;
+    }
+
+    void finish()
+    {
+        if (drawn)
+            std::fprintf (stderr, "\n");
+    }
+
+private:
+    bool drawn = false;
+};
+
+std::optional<Failure> applySettings (juce::AudioProcessor& processor,
+                                      const std::vector<std::pair<juce::String, juce::String>>& settings)
+{
+    for (const auto& [id, text] : settings)
+    {
+        auto error = setParameterFromText (processor, id, text);
+        if (error.isEmpty())
+            continue;
+
+        // A mistyped ID is the likely slip; show the right spellings.
+        if (std::none_of (zolv::ids::all.begin(), zolv::ids::all.end(), [&id = id] (const char* known) { return id == known; }))
+        {
+            juce::StringArray known;
+            for (const auto* knownId : zolv::ids::all)
+                known.add (knownId);
+            error << " (IDs: " << known.joinIntoString (", ") << ")";
+        }
+        return Failure { error, usageError };
+    }
+    return std::nullopt;
+}
+
+/** Renders input through the processor, whose settings are applied already, writes
+    the output (whose target has been checked) and prints the summary. */
+std::optional<Failure> renderAndWrite (ZOLVAPAudioProcessor& processor, const juce::AudioBuffer<float>& input,
+                                       double sampleRate, const Options& options, const juce::File& output)
+{
+    const auto blockSize = options.blockSize;
+    const auto lengthSeconds = input.getNumSamples() / sampleRate;
+    ProgressBar progress;
+    RenderOptions renderOptions;
+    renderOptions.blockSize = blockSize;
+    if (isatty (STDERR_FILENO) && lengthSeconds > progressBarMinimumSeconds)
+        renderOptions.onProgress = [&progress] (double fraction) { progress.update (fraction); };
+    if (options.gainOut.isNotEmpty())
+        renderOptions.gateGainsOfLastBlock = [&processor] { return processor.getLastGateGains(); };
+
+    const auto result = renderOffline (processor, input, sampleRate, renderOptions);
+    progress.finish();
+
+    if (auto written = writeFloatWav (output, result.audio, sampleRate); written.failed())
+        return Failure { written.getErrorMessage(), runError };
+    if (options.gainOut.isNotEmpty())
+    {
+        const auto gainFile = fileFromArgument (options.gainOut);
+        if (auto written = writeFloatWav (gainFile, result.gateGain, sampleRate); written.failed())
+            return Failure { written.getErrorMessage(), runError };
+        std::cout << "gate gain:        " << gainFile.getFullPathName() << "\n";
+    }
+
+    // Processing time over audio time: below 1 is faster than real time.
+    const auto realTimeFactor = lengthSeconds > 0.0 ? result.processingSeconds / lengthSeconds : 0.0;
+    char speed[96];
+    if (realTimeFactor > 0.0)
+        std::snprintf (speed, sizeof (speed), "%.3g (%.*fx real-time speed)", realTimeFactor,
+                       realTimeFactor < 0.1 ? 0 : 2, 1.0 / realTimeFactor);
+    else
+        std::snprintf (speed, sizeof (speed), "0");
+
+    std::cout << "length:           " << juce::String (lengthSeconds, 3) << " s (" << input.getNumSamples() << " samples)\n"
+              << "sample rate:      " << juce::roundToInt (sampleRate) << " Hz\n"
+              << "channels:         " << result.audio.getNumChannels() << "\n"
+              << "latency:          " << result.latencySamples << " samples ("
+              << juce::String (1000.0 * result.latencySamples / sampleRate, 2) << " ms) compensated\n"
+              << "real-time factor: " << speed << "\n";
+    return std::nullopt;
+}
+
+/** Every file a render will write besides the demo input. */
+juce::Array<juce::File> targetsOf (const Options& options, const juce::File& outputFile)
+{
+    juce::Array<juce::File> targets { outputFile };
+    if (options.gainOut.isNotEmpty())
+        targets.add (fileFromArgument (options.gainOut));
+    return targets;
+}
+
+std::optional<Failure> renderFile (const Options& options)
+{
+    const auto inputFile = fileFromArgument (options.positional[0]);
+    const auto outputFile = fileFromArgument (options.positional[1]);
+
+    // A wrong ID or value is reported before any file is touched.
+    ZOLVAPAudioProcessor processor;
+    if (auto failure = applySettings (processor, options.settings))
+        return failure;
+    for (const auto& target : targetsOf (options, outputFile))
+        if (auto writable = checkWritableTarget (target); writable.failed())
+            return Failure { writable.getErrorMessage(), runError };
+
+    juce::AudioBuffer<float> input;
+    double sampleRate = 0.0;
+    if (auto read = readAudioFile (inputFile, input, sampleRate); read.failed())
+        return Failure { read.getErrorMessage(), runError };
+
+    std::cout << inputFile.getFullPathName() << " -> " << outputFile.getFullPathName() << "\n";
+    return renderAndWrite (processor, input, sampleRate, options, outputFile);
+}
+
+std::optional<Failure> renderDemo (const Options& options)
+{
+    constexpr double demoSampleRate = 48000.0;
+
+    // Kick mode first, so that a --set Mode=... still wins.
+    auto settings = options.settings;
+    settings.insert (settings.begin(), { "Mode", "Kick" });
+    ZOLVAPAudioProcessor processor;
+    if (auto failure = applySettings (processor, settings))
+        return failure;
+
+    DrumKit kit (defaultKitFolder(), demoSampleRate);
+    if (auto available = kit.checkAvailable(); available.failed())
+        return Failure { available.getErrorMessage(), runError };
+
+    const auto outputFile = options.positional.isEmpty()
+                                ? juce::File::getCurrentWorkingDirectory().getChildFile ("zolv-demo/zolv-demo-gated.wav")
+                                : fileFromArgument (options.positional[0]);
+    auto inputFile = outputFile.getSiblingFile ("zolv-demo-input.wav");
+    if (inputFile == outputFile)
+        inputFile = outputFile.getSiblingFile (outputFile.getFileNameWithoutExtension() + "-source.wav");
+
+    if (options.positional.isEmpty())
+    {
+        const auto folder = outputFile.getParentDirectory();
+        if (auto created = folder.createDirectory(); created.failed())
+            return Failure { "cannot create " + folder.getFullPathName() + ": " + created.getErrorMessage(), runError };
+    }
+
+    auto targets = targetsOf (options, outputFile);
+    targets.add (inputFile);
+    for (const auto& target : targets)
+        if (auto writable = checkWritableTarget (target); writable.failed())
+            return Failure { writable.getErrorMessage(), runError };
+
+    DrumTrack track;
+    if (auto built = buildDrumTrack (kit, kickMicRockPattern(), 1, 0.0, track); built.failed())
+        return Failure { built.getErrorMessage(), runError };
+
+    if (auto written = writeFloatWav (inputFile, track.audio, track.sampleRate); written.failed())
+        return Failure { written.getErrorMessage(), runError };
+
+    std::cout << "demo input:       " << inputFile.getFullPathName() << " (kick mic with snare and hi-hat bleed)\n"
+              << "gated output:     " << outputFile.getFullPathName() << " (Mode Kick)\n";
+    return renderAndWrite (processor, track.audio, track.sampleRate, options, outputFile);
+}
+
+int run (const juce::StringArray& arguments)
+{
+    if (arguments.contains ("--help") || arguments.contains ("-h"))
+    {
+        std::cout << usage;
+        return 0;
+    }
+
+    Options options;
+    auto failure = parseArguments (arguments, options);
+    if (! failure)
+        failure = options.positional.size() == 2 ? renderFile (options) : renderDemo (options);
+
+    if (failure)
+    {
+        // One line, whatever the underlying message held.
+        std::cerr << "zolv-render: " << failure->message.replaceCharacters ("\r\n", "  ") << std::endl;
+        return failure->exitCode;
+    }
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // The processor posts its latency through the message manager.
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::CharPointer_UTF8 (argv[i]));
+
+    return run (arguments);
+}
