@@ -107,7 +107,7 @@ protected:
             GTEST_SKIP() << "no " << GetParam().format << " bundle at " << GetParam().path << " (build ZOLV_"
                          << GetParam().format << ")";
 
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zolv-host-test", {}, false);
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zolv-host-test-" + juce::Uuid().toDashedString());
         ASSERT_TRUE (folder.createDirectory());
     }
 

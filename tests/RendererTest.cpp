@@ -19,7 +19,7 @@ struct TemporaryFolder
 {
     TemporaryFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("zolv-render-test", {}, false))
+                      .getChildFile ("zolv-render-test-" + juce::Uuid().toDashedString()))
     {
         folder.createDirectory();
     }
