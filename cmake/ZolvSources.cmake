@@ -10,5 +10,10 @@ set(ZOLV_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/processor/GateChunkValues.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/processor/GateDetector.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/processor/GateEnvelope.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/processor/DebleedChunkValues.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/processor/DebleedSplit.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/processor/DebleedGain.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/processor/HighFrequencyCompressor.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/processor/DebleedStage.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/processor/ZOLVAPAudioProcessor.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/ZOLVAPAudioProcessorEditor.cpp")

@@ -58,6 +58,7 @@ void GateEnvelope::release (float floorGain, const GateChunkValues& v) noexcept
 float GateEnvelope::process (bool trigger, float level, float audioLevel, float floorGain, const GateChunkValues& v) noexcept
 {
     auto& r = record;
+    attackStarted = false;
 
     if (r.retriggerGuard == 0)
     {
@@ -72,6 +73,7 @@ float GateEnvelope::process (bool trigger, float level, float audioLevel, float 
         {
             if (trigger && r.closed)
             {
+                attackStarted = true;
                 r.peakSinceTrigger = level;
                 r.retriggerGuard = v.retriggerSamples (level, audioLevel);
                 r.attackCounter = r.attackLength = v.attackSamples;

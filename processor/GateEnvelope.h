@@ -36,11 +36,14 @@ public:
     float process (bool trigger, float level, float audioLevel, float floorGain, const GateChunkValues& v) noexcept;
 
     const GateRecord& getRecord() const noexcept { return record; }
+    /** Whether the last sample processed started an attack (a fresh hit). */
+    bool startedAttack() const noexcept { return attackStarted; }
 
 private:
     void release (float floorGain, const GateChunkValues& v) noexcept;
     bool sustainKeepsOpen (float level, const GateChunkValues& v) noexcept;
 
     GateRecord record;
+    bool attackStarted = false;
 };
 } // namespace zolv::dsp

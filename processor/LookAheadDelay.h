@@ -28,6 +28,15 @@ public:
         return line[readPosition];
     }
 
+    /** A second tap of the sample just written, delaySamples back. */
+    float read (int channel, int delaySamples) const noexcept
+    {
+        auto readPosition = writePosition - delaySamples;
+        if (readPosition < 0)
+            readPosition += length;
+        return lines[(std::size_t) channel][(std::size_t) readPosition];
+    }
+
     /** Moves on to the next sample, wrapping at the end of the line. */
     void advance() noexcept
     {

@@ -76,7 +76,8 @@ void ZOLVAPAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     // The detector's sidechain: mode equaliser, tilt and the user's filters, and the
     // scratch buffer that holds the detector signal of one chunk.
     sidechain.prepare (sampleRate, chunkCapacity, params, tuning.snapshot());
-    // Feature band filters and the de-bleed filters are prepared here once they exist.
+    // Feature band filters are prepared here once drum classification exists.
+    debleed.prepare (sampleRate, chunkCapacity, dsp::debleedCutFor (params.debleedPercent, tuning.get (zolv::cutHz)));
 
     gateGainTrace.assign ((size_t) chunkCapacity, 1.0f);
 
@@ -97,6 +98,8 @@ void ZOLVAPAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
 
     detector.prepare (sampleRate);
     envelope.prepare();
+    traceDelay.fill (envelope.getRecord().gain);
+    traceDelayIndex = 0;
 
     bypassFade.prepare (sampleRate, params.bypass);
 
@@ -188,10 +191,13 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
     // command, are taken here once learning is built.
 
     // Switching "Mixing" or the de-bleed split forgets a scheduled look-ahead trigger
-    // (and, once de-bleed exists, its state). Switching "Mode" or "Mixing" will also
-    // reset the smoothed instrument score.
+    // and the de-bleed state. Switching "Mode" or "Mixing" will also reset the
+    // smoothed instrument score once drum classification exists.
     if (params.mixing != previousMixing || tuningNow.debleedLive != previousDebleedLive)
+    {
         detector.resetLookAhead();
+        debleed.reset();
+    }
     previousMode = params.mode;
     previousMixing = params.mixing;
     previousDebleedLive = tuningNow.debleedLive;
@@ -219,6 +225,10 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
     const auto* const* detectorChannels = detectorSignal.channels;
 
     const auto gate = dsp::computeGateChunkValues (params, tuningNow, currentSampleRate, currentLatency);
+    const auto debleedValues = dsp::computeDebleedChunkValues (params, tuningNow, currentSampleRate, currentLatency);
+    const auto linearPhase = debleedValues.mixingPath;
+    if (processingActive)
+        debleed.beginChunk (debleedValues, numSamples);
 
     // The floor follows "Reduction" with a ramp across the chunk.
     const auto previousFloor = reductionGain;
@@ -226,8 +236,11 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
     const auto floorStep = numSamples > 1 ? (reductionGain - previousFloor) / (float) (numSamples - 1) : 0.0f;
 
     // The instrument score and the learned profile decide what the drum modes accept.
-    // Until drum classification is built they accept nothing, so only "Basic" opens.
+    // Until drum classification is built they accept nothing, so only "Basic" opens,
+    // and no cymbals are heard.
     const dsp::TriggerAcceptance acceptance;
+    const float judgedScore = 0.0f;
+    const float cymbalLikelihood = 0.0f;
 
     const auto previousOutputGain = outputGain;
     const auto newOutputGain = dsp::decibelsToGain (params.outDecibels);
@@ -235,11 +248,18 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
     const auto delaySamples = std::clamp (currentLatency, 0, lookAheadDelay.getLength() - 1);
     auto gateGain = envelope.getRecord().gain;
 
+    // The linear-phase split reads the audio 64 samples early; its FIR gives them back.
+    const auto splitDelaySamples = linearPhase ? std::max (0, delaySamples - dsp::DebleedFirTable::centreTap) : delaySamples;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        float delayed[2] = {};
+        float delayed[2] = {}, splitInput[2] = {}, wet[2] = {};
         for (int channel = 0; channel < numChannels; ++channel)
+        {
             delayed[channel] = lookAheadDelay.writeAndRead (channel, channels[channel][i], delaySamples);
+            splitInput[channel] = lookAheadDelay.read (channel, splitDelaySamples);
+            wet[channel] = delayed[channel];
+        }
 
         if (processingActive)
         {
@@ -250,22 +270,49 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
             // The learn capture of accepted hits goes here.
             detector.advanceLookAhead (levels.slow, gate);
 
+            const auto wasOpen = ! envelope.getRecord().closed;
             const auto floorGain = numSamples > 1 ? previousFloor + (float) i * floorStep : reductionGain;
             gateGain = envelope.process (trigger, levels.slow, levels.audio, floorGain, gate);
+
+            // De-bleed: the band above the cut of the gated signal, lowered between hits.
+            const auto recognised = params.mode == GateMode::basic
+                                 || ((acceptance.strong || judgedScore >= debleedValues.okScore) && ! acceptance.veto);
+            dsp::DebleedSampleInputs hit;
+            hit.freshAttack = envelope.startedAttack();
+            hit.trigger = trigger;
+            hit.recognised = recognised;
+            hit.onsetWhileOpen = wasOpen && levels.onset && levels.audio > gate.onsetFloor
+                              && (levels.fast > gate.lowerGain || levels.slow > gate.farGain || levels.audio > gate.thresholdGain);
+            hit.gateOpen = ! envelope.getRecord().closed;
+            hit.gateGain = gateGain;
+            hit.slowLevel = levels.slow;
+            hit.thresholdGain = gate.thresholdGain;
+            hit.cymbalLikelihood = cymbalLikelihood;
+            hit.detector[0] = detectorChannels[0][i];
+            hit.detector[1] = numChannels > 1 ? detectorChannels[1][i] : 0.0f;
+            hit.numChannels = numChannels;
+
+            const auto highGain = debleed.highBandGain (hit, debleedValues);
+            const auto hfGain = debleed.compressorGain (delayed, numChannels, debleedValues);
+            for (int channel = 0; channel < numChannels; ++channel)
+                wet[channel] = debleed.processChannel (channel, splitInput[channel] * gateGain, linearPhase, highGain, hfGain);
         }
-        gateGainTrace[(size_t) i] = gateGain;
+
+        // The gain as the output hears it: 64 samples later on the linear-phase path.
+        auto tracedGain = gateGain;
+        if (linearPhase)
+        {
+            std::swap (tracedGain, traceDelay[(size_t) traceDelayIndex]);
+            traceDelayIndex = (traceDelayIndex + 1) % (int) traceDelay.size();
+        }
+        gateGainTrace[(size_t) i] = tracedGain;
 
         const auto mix = bypassFade.nextMix();
         const auto gain = previousOutputGain + (float) i * outputStep;
 
-        // Both channels carry the same gate gain. The de-bleed split and its gains act
-        // on the gated signal here once they are built.
+        // Both channels carry the same gate gain.
         for (int channel = 0; channel < numChannels; ++channel)
-        {
-            const auto dry = delayed[channel];
-            const auto wet = dry * gateGain;
-            channels[channel][i] = (wet * mix + dry * (1.0f - mix)) * gain;
-        }
+            channels[channel][i] = (wet[channel] * mix + delayed[channel] * (1.0f - mix)) * gain;
 
         lookAheadDelay.advance();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BypassFade.h"
+#include "DebleedStage.h"
 #include "GateDetector.h"
 #include "GateEnvelope.h"
 #include "LookAheadDelay.h"
@@ -80,6 +81,7 @@ public:
     const float* getLastGateGains() const noexcept { return gateGainTrace.data(); }
 
     const zolv::dsp::SidechainConditioner& getSidechain() const noexcept { return sidechain; }
+    const zolv::dsp::DebleedStage& getDebleed() const noexcept { return debleed; }
 
 private:
     void processChunk (float* const* channels, int numChannels, int numSamples);
@@ -111,7 +113,12 @@ private:
     zolv::dsp::SidechainConditioner sidechain;
     zolv::dsp::GateDetector detector;
     zolv::dsp::GateEnvelope envelope;
+    zolv::dsp::DebleedStage debleed;
     std::vector<float> gateGainTrace;
+    // The linear-phase split delays the gated signal by 64 samples; the gain trace
+    // follows it so that it stays aligned with the output.
+    std::array<float, 64> traceDelay {};
+    int traceDelayIndex = 0;
 
     // Values of the previous chunk, to notice switches that reset detector state.
     zolv::GateMode previousMode = zolv::GateMode::basic;

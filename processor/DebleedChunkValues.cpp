@@ -1,0 +1,60 @@
+#include "DebleedChunkValues.h"
+
+#include "DspHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zolv::dsp
+{
+float debleedCutFor (float debleedPercent, float cutTuningHz) noexcept
+{
+    const auto d = std::clamp (debleedPercent, 0.0f, 100.0f);
+    float base = 750.0f;
+    if (d <= 50.0f)
+        base = 3000.0f - 1500.0f * d / 50.0f;
+    else if (d <= 75.0f)
+        base = 1500.0f - 750.0f * (d - 50.0f) / 25.0f;
+
+    return std::clamp (base * std::clamp (cutTuningHz / 1500.0f, 0.15f, 4.0f), 20.0f, 20000.0f);
+}
+
+DebleedChunkValues computeDebleedChunkValues (const ParameterSnapshot& params, const TuningSnapshot& tuning,
+                                              double sampleRate, int latencySamples) noexcept
+{
+    DebleedChunkValues v;
+    v.mode = params.mode;
+    v.mixingPath = params.mixing && ! tuning.debleedLive;
+    v.amount = std::clamp (params.debleedPercent, 0.0f, 100.0f);
+    v.cutHz = debleedCutFor (v.amount, tuning[cutHz]);
+
+    auto percentWeight = [&tuning] (TuningIndex index) { return std::clamp (tuning[index] / 100.0f, 0.0f, 2.0f); };
+
+    v.depthDecibels = 0.28f * v.amount * percentWeight (strTrim);
+    v.active = decibelsToGain (-v.depthDecibels) < 0.9999f;
+    v.upperAmount = std::clamp ((v.amount - 50.0f) / 50.0f, 0.0f, 1.0f);
+    v.hfAmount = std::clamp (v.amount / 100.0f * percentWeight (hfExp), 0.0f, 1.5f);
+
+    v.holdSamples = std::max (0, roundToSamples (std::max (params.holdMs, 0.0f) * 0.001 * sampleRate));
+    // The linear-phase path reads its audio 64 samples early, so its hold needs 64 less.
+    v.lead = v.mixingPath ? std::max (0, latencySamples - 64) : latencySamples;
+    v.rampLength = std::max (1, roundToSamples (std::clamp (tuning[relMs], 1.0f, 300.0f) * 0.001 * sampleRate));
+    v.rampShape = std::clamp (tuning[relShape] / 100.0f, 0.0f, 1.0f);
+    v.retriggerSamples = std::max (1, roundToSamples (tuning[retrig] * 0.001 * sampleRate));
+
+    v.followerAttack = (float) std::exp (-1.0 / (0.002 * sampleRate));
+    v.followerRelease = (float) std::exp (-1.0 / std::max (1, v.holdSamples));
+    v.hfFollowerAttack = (float) std::exp (-1.0 / (0.001 * sampleRate));
+    v.hfFollowerRelease = (float) std::exp (-1.0 / (std::clamp (tuning[debRel], 10.0f, 300.0f) * 0.001 * sampleRate));
+
+    const auto isKick = v.mode == GateMode::kick, isSnare = v.mode == GateMode::snare;
+    const auto loudTarget = isKick ? 0.8f : (isSnare ? 0.7f : 0.75f);
+    v.loudFloor = 0.95f + (loudTarget - 0.95f) * v.upperAmount;
+    v.compressorReferenceDecibels = params.thresholdDecibels - (16.0f + 20.0f * v.upperAmount);
+    v.compressorModeFactor = isKick ? 0.45f : (isSnare ? 1.0f : 0.75f);
+    v.cymbalWeight = 0.45f * percentWeight (cymBias);
+    v.thresholdDecibels = params.thresholdDecibels;
+    v.okScore = params.mixing ? 0.35f : 0.25f;
+    return v;
+}
+} // namespace zolv::dsp

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "GateMode.h"
+#include "ParameterSnapshot.h"
+#include "TuningValues.h"
+
+namespace zolv::dsp
+{
+/** The de-bleed settings derived once per chunk from "Debleed", "Hold", "Threshold"
+    and the tuning values. */
+struct DebleedChunkValues
+{
+    GateMode mode = GateMode::basic;
+    bool mixingPath = false;        // the linear-phase split ("Mixing" on, live split not forced)
+    float amount = 50.0f;           // D, 0..100
+    float cutHz = 330.0f;           // the smoother's target
+    float depthDecibels = 14.0f;
+    bool active = true;             // the depth does something
+    float upperAmount = 0.0f;       // u: how far "Debleed" is past 50, 0..1
+    float hfAmount = 0.5f;
+    int holdSamples = 0;            // "Hold"
+    int lead = 0;                   // look-ahead the hold must also cover
+    int rampLength = 1;             // "REL MS"
+    float rampShape = 0.0f;         // "REL SHAPE": 0 smootherstep .. 1 straight line
+    int retriggerSamples = 1;       // "RETRIG"
+    float followerAttack = 0.0f, followerRelease = 0.0f;     // 2 kHz follower
+    float hfFollowerAttack = 0.0f, hfFollowerRelease = 0.0f; // 1 kHz follower
+    float loudFloor = 0.95f;
+    float compressorReferenceDecibels = -40.0f;
+    float compressorModeFactor = 1.0f;
+    float cymbalWeight = 0.45f;     // 0.45 x "CYM BIAS"
+    float thresholdDecibels = -24.0f;
+    float okScore = 0.25f;          // a judged score this high re-opens the de-bleed
+};
+
+DebleedChunkValues computeDebleedChunkValues (const ParameterSnapshot& params, const TuningSnapshot& tuning,
+                                              double sampleRate, int latencySamples) noexcept;
+
+/** Where the split sits for a "Debleed" amount and "CUT Hz" (20..20000 Hz). */
+float debleedCutFor (float debleedPercent, float cutTuningHz) noexcept;
+} // namespace zolv::dsp

@@ -1,0 +1,132 @@
+#include "DebleedGain.h"
+
+#include "Curves.h"
+#include "DspHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zolv::dsp
+{
+void DebleedGain::prepare (double sampleRate) noexcept
+{
+    upperBandHighPass = biquad::highPass (std::min (2000.0, 0.49 * sampleRate), sampleRate);
+    reset();
+}
+
+void DebleedGain::reset() noexcept
+{
+    for (auto& state : upperBandState)
+        state.reset();
+    upperBandFollower = 0.0f;
+    depthGain = bleedGain = 1.0f;
+    hold = rampPosition = rampLength = 0;
+    aboveThreshold = false;
+    retriggerGuard = 0;
+}
+
+float DebleedGain::followUpperBand (const DebleedSampleInputs& in, const DebleedChunkValues& v) noexcept
+{
+    float level = std::abs (upperBandState[0].process (in.detector[0], upperBandHighPass));
+    if (in.numChannels > 1)
+        level = 0.5f * (level + std::abs (upperBandState[1].process (in.detector[1], upperBandHighPass)));
+
+    const auto k = level > upperBandFollower ? v.followerAttack : v.followerRelease;
+    upperBandFollower = (1.0f - k) * level + k * upperBandFollower;
+    return upperBandFollower;
+}
+
+float DebleedGain::process (const DebleedSampleInputs& in, const DebleedChunkValues& v) noexcept
+{
+    // Re-open on a fresh attack, or on a recognised rise or onset.
+    const auto above = in.slowLevel > in.thresholdGain;
+    const auto rise = above && ! aboveThreshold;
+    aboveThreshold = above;
+    const auto reopen = in.freshAttack || (in.recognised && (rise || (in.onsetWhileOpen && retriggerGuard == 0)));
+
+    if (v.active && reopen)
+    {
+        hold = v.lead + v.holdSamples;
+        rampLength = v.rampLength;
+        rampPosition = 0;
+        depthGain = bleedGain = 1.0f;
+        retriggerGuard = v.retriggerSamples;
+    }
+    else if (retriggerGuard > 0)
+    {
+        --retriggerGuard;
+    }
+
+    // Loud passages of the drum itself earn relief from the depth and the expander.
+    const auto levelDb = std::max (20.0f * std::log10 (std::max (in.slowLevel, 1.0e-9f)), -100.0f);
+    float relief = 0.0f;
+    bool loud = false;
+    if (in.recognised && (in.trigger || in.gateOpen))
+    {
+        relief = std::clamp ((levelDb - v.thresholdDecibels - 6.0f) / 12.0f, 0.0f, 1.0f);
+        loud = levelDb - v.thresholdDecibels > 6.0f && in.gateGain > 0.98f;
+    }
+    const auto target = std::clamp (decibelsToGain (-(1.0f - relief) * v.depthDecibels), 0.0f, 1.0f);
+    const auto amount = (1.0f - relief) * v.hfAmount;
+
+    const auto holding = hold > 0;
+    if (! v.active)
+    {
+        depthGain = 1.0f;
+        hold = rampPosition = rampLength = 0;
+    }
+    else if (holding)
+    {
+        --hold;
+        depthGain = 1.0f;
+    }
+    else if (rampPosition < rampLength)
+    {
+        const auto p = std::clamp ((float) rampPosition / (float) std::max (1, rampLength - 1), 0.0f, 1.0f);
+        const auto s = smootherstep (p);
+        const auto c = (p - s) * v.rampShape + s;
+        depthGain = 1.0f - c * (1.0f - target);
+        ++rampPosition;
+    }
+    else
+    {
+        depthGain = target;
+    }
+
+    const auto follower = followUpperBand (in, v);
+    const auto afterHold = ! holding || ! v.active;
+    if (! afterHold)
+    {
+        bleedGain = 1.0f;
+    }
+    else if (amount <= 0.00001f)
+    {
+        const auto k = bleedGain < 1.0f ? v.followerAttack : v.followerRelease;
+        bleedGain = 1.0f + (bleedGain - 1.0f) * k;
+    }
+    else
+    {
+        // Below a reference under the threshold the upper band is taken for bleed and
+        // pushed down the further it sits below it.
+        const auto reference = decibelsToGain (v.thresholdDecibels - (7.0f * amount + 4.0f));
+        auto goal = 1.0f;
+        if (follower < reference)
+        {
+            const auto ratio = std::clamp (follower / std::max (reference, 1.0e-6f), 1.0e-6f, 1.0f);
+            goal = std::max (std::pow (ratio, 3.5f * amount), decibelsToGain (-18.0f * amount));
+        }
+        const auto k = bleedGain < goal ? v.followerAttack : v.followerRelease;
+        bleedGain = goal + (bleedGain - goal) * k;
+    }
+
+    if (loud)
+    {
+        bleedGain = std::max (bleedGain, v.loudFloor);
+        depthGain = std::max (depthGain, v.loudFloor);
+    }
+
+    const auto cymbalTerm = afterHold ? std::clamp (v.hfAmount * in.cymbalLikelihood * v.cymbalWeight, 0.0f, 1.0f) : 0.0f;
+    const auto cymbalDip = 1.0f - (1.0f - decibelsToGain (-2.0f)) * cymbalTerm;
+    return std::clamp (bleedGain * depthGain * cymbalDip, 0.0f, 1.0f);
+}
+} // namespace zolv::dsp

@@ -1,0 +1,98 @@
+#include "DebleedSplit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zolv::dsp
+{
+void DebleedFirTable::build (double sampleRate)
+{
+    maximumCut = (float) std::min (0.45 * sampleRate, 20000.0);
+    const auto span = std::log (std::max (maximumCut / 20.0, 1.0001));
+
+    for (int k = 0; k < numEntries; ++k)
+    {
+        const auto cut = 20.0 * std::exp ((double) k / (numEntries - 1) * span);
+        const auto fc = std::clamp (std::clamp (cut, 20.0, 0.45 * sampleRate) / sampleRate, 1.0e-5, 0.49999);
+
+        auto coefficients = new Coefficients ((size_t) numTaps);
+        auto* taps = coefficients->getRawCoefficients();
+        double sum = 0.0;
+        for (int n = 0; n < numTaps; ++n)
+        {
+            const auto offset = n - centreTap;
+            const auto ideal = offset == 0 ? 2.0 * fc
+                                           : std::sin (2.0 * M_PI * fc * offset) / (M_PI * offset);
+            const auto window = 0.54 - 0.46 * std::cos (2.0 * M_PI * n / (numTaps - 1));
+            taps[n] = (float) (ideal * window);
+            sum += taps[n];
+        }
+
+        // Unity gain at DC, so the low band of a steady signal is the signal.
+        if (sum > 1.0e-12)
+            for (int n = 0; n < numTaps; ++n)
+                taps[n] = (float) (taps[n] / sum);
+
+        entries[(size_t) k] = coefficients;
+    }
+}
+
+int DebleedFirTable::indexFor (float cutHz) const noexcept
+{
+    const auto clamped = std::clamp (cutHz, lowestCut(), highestCut());
+    const auto span = std::max (std::log (highestCut() / 20.0f), 1.0e-6f);
+    return std::clamp ((int) std::lround (255.0f * std::log (clamped / 20.0f) / span), 0, numEntries - 1);
+}
+
+void DebleedSplit::prepare (double sampleRate, int maximumBlockSize)
+{
+    liveHighPass.prepare ({ sampleRate, (juce::uint32) std::max (1, maximumBlockSize), 1 });
+    liveHighPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    liveHighPass.setResonance (1.0f / std::sqrt (2.0f));
+    reset();
+}
+
+void DebleedSplit::reset() noexcept
+{
+    liveHighPass.reset();
+    history.fill (0.0f);
+    historyIndex = 0;
+    ring.fill (0.0f);
+    ringIndex = 0;
+}
+
+void DebleedSplit::setCutoff (float cutHz) noexcept
+{
+    if (liveHighPass.getCutoffFrequency() != cutHz)
+        liveHighPass.setCutoffFrequency (cutHz);
+}
+
+void DebleedSplit::setFirCoefficients (DebleedFirTable::Coefficients::Ptr coefficients) noexcept
+{
+    fir = std::move (coefficients);
+}
+
+DebleedSplit::Bands DebleedSplit::splitLinearPhase (float x) noexcept
+{
+    constexpr int taps = DebleedFirTable::numTaps;
+
+    // Newest sample first in a contiguous run of 129.
+    historyIndex = historyIndex == 0 ? taps - 1 : historyIndex - 1;
+    history[(size_t) historyIndex] = history[(size_t) (historyIndex + taps)] = x;
+
+    float low = 0.0f;
+    if (fir != nullptr)
+    {
+        const auto* h = fir->getRawCoefficients();
+        const auto* newest = history.data() + historyIndex;
+        for (int n = 0; n < taps; ++n)
+            low += h[n] * newest[n];
+    }
+
+    ring[(size_t) ringIndex] = x;
+    const auto aligned = ring[(size_t) ((ringIndex - DebleedFirTable::centreTap) & 511)];
+    ringIndex = (ringIndex + 1) & 511;
+
+    return { low, aligned - low, aligned };
+}
+} // namespace zolv::dsp

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+namespace zolv::dsp
+{
+/** Linear-phase low-passes for 256 cut frequencies spaced logarithmically from
+    20 Hz to min(0.45 x sample rate, 20 kHz), 129 taps each. Built on the message
+    thread; the audio thread only swaps which shared set it points at. */
+class DebleedFirTable
+{
+public:
+    static constexpr int numEntries = 256;
+    static constexpr int numTaps = 129;
+    static constexpr int centreTap = 64; // the group delay of every entry
+
+    using Coefficients = juce::dsp::FIR::Coefficients<float>;
+
+    void build (double sampleRate);
+
+    float lowestCut() const noexcept { return 20.0f; }
+    float highestCut() const noexcept { return maximumCut; }
+    /** The entry whose cut is nearest (logarithmically) to the frequency, 0..255. */
+    int indexFor (float cutHz) const noexcept;
+    Coefficients* entry (int index) const noexcept { return entries[(size_t) index].get(); }
+    Coefficients::Ptr sharedEntry (int index) const noexcept { return entries[(size_t) index]; }
+
+private:
+    float maximumCut = 20000.0f;
+    std::array<Coefficients::Ptr, numEntries> entries;
+};
+
+/** Splits one channel of the gated signal at the cut into a low band that rings on
+    and a high band that the de-bleed gain lowers. LIVE: a state-variable high-pass,
+    with low = x - high, so the bands sum back to the input. MIXING: a linear-phase
+    FIR low-pass whose 64-sample delay is part of the look-ahead, and the high band
+    as the input 64 samples back minus that low band. */
+class DebleedSplit
+{
+public:
+    void prepare (double sampleRate, int maximumBlockSize);
+    void reset() noexcept;
+
+    void setCutoff (float cutHz) noexcept;
+    /** The shared FIR set in use; swapping it is a reference-count change only. */
+    void setFirCoefficients (DebleedFirTable::Coefficients::Ptr coefficients) noexcept;
+
+    /** The two bands and the signal they add up to (on the linear-phase path, the
+        input 64 samples back). */
+    struct Bands
+    {
+        float low, high, whole;
+    };
+
+    Bands splitLive (float x) noexcept
+    {
+        const auto high = liveHighPass.processSample (0, x);
+        return { x - high, high, x };
+    }
+
+    Bands splitLinearPhase (float x) noexcept;
+
+    /** low + high x gain, formed so that a gain of 1 gives the signal back bit for bit. */
+    static float recombine (Bands bands, float highGain) noexcept { return bands.whole + bands.high * (highGain - 1.0f); }
+
+private:
+    juce::dsp::StateVariableTPTFilter<float> liveHighPass;
+    DebleedFirTable::Coefficients::Ptr fir;
+
+    // The FIR's input history, written twice so that the newest 129 samples are
+    // always contiguous; and the input ring the high band is taken from.
+    std::array<float, 2 * DebleedFirTable::numTaps> history {};
+    int historyIndex = 0;
+    std::array<float, 512> ring {};
+    int ringIndex = 0;
+};
+} // namespace zolv::dsp

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "DebleedChunkValues.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+namespace zolv::dsp
+{
+/** Above "Debleed" 50, tames loud upper content: a follower of the dry audio above
+    1 kHz sets a cut of up to 12 dB that is applied above 350 Hz of the processed
+    signal. Kicks are spared most, snares least. */
+class HighFrequencyCompressor
+{
+public:
+    void prepare (double sampleRate, int maximumBlockSize);
+    void reset() noexcept;
+
+    /** Follows the delayed dry audio for this sample and returns the gain for the band above 350 Hz. */
+    float gainFor (const float* dry, int numChannels, const DebleedChunkValues& v) noexcept;
+
+    /** Applies the gain to one channel's processed sample; the filter runs every sample. */
+    float apply (int channel, float processed, float hfGain) noexcept
+    {
+        const auto upper = processedHighPass[(size_t) channel].processSample (0, processed);
+        return hfGain < 0.9999f ? processed + (hfGain - 1.0f) * upper : processed;
+    }
+
+private:
+    std::array<juce::dsp::StateVariableTPTFilter<float>, 2> dryHighPass, processedHighPass;
+    float follower = 0.0f;
+};
+} // namespace zolv::dsp
