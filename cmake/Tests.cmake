@@ -16,3 +16,5 @@ target_compile_definitions(zolv-tests PRIVATE
 add_dependencies(zolv-tests zolv-render zolv-host ZOLV_VST3 ZOLV_LV2)
 
 gtest_discover_tests(zolv-tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+
+include(Sanitizers)

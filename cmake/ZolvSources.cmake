@@ -15,5 +15,12 @@ set(ZOLV_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/processor/DebleedGain.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/processor/HighFrequencyCompressor.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/processor/DebleedStage.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/processor/FeatureBands.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/processor/Periodicity.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/processor/InstrumentScore.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/processor/InstrumentClassifier.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/processor/LearnProfile.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/processor/LearnEngine.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/processor/DisplayFeed.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/processor/ZOLVAPAudioProcessor.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/ZOLVAPAudioProcessorEditor.cpp")

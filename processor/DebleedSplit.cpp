@@ -5,6 +5,25 @@
 
 namespace zolv::dsp
 {
+namespace
+{
+    // Eight running sums side by side: the compiler keeps them in SIMD registers,
+    // where a single sum would chain every multiply-add to the one before.
+    float dotProduct (const float* a, const float* b, int n) noexcept
+    {
+        float lanes[8] = {};
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+            for (int k = 0; k < 8; ++k)
+                lanes[k] += a[i + k] * b[i + k];
+
+        float sum = ((lanes[0] + lanes[4]) + (lanes[1] + lanes[5])) + ((lanes[2] + lanes[6]) + (lanes[3] + lanes[7]));
+        for (; i < n; ++i)
+            sum += a[i] * b[i];
+        return sum;
+    }
+} // namespace
+
 void DebleedFirTable::build (double sampleRate)
 {
     maximumCut = (float) std::min (0.45 * sampleRate, 20000.0);
@@ -83,10 +102,7 @@ DebleedSplit::Bands DebleedSplit::splitLinearPhase (float x) noexcept
     float low = 0.0f;
     if (fir != nullptr)
     {
-        const auto* h = fir->getRawCoefficients();
-        const auto* newest = history.data() + historyIndex;
-        for (int n = 0; n < taps; ++n)
-            low += h[n] * newest[n];
+        low = dotProduct (fir->getRawCoefficients(), history.data() + historyIndex, taps);
     }
 
     ring[(size_t) ringIndex] = x;

@@ -76,10 +76,13 @@ void ZOLVAPAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     // The detector's sidechain: mode equaliser, tilt and the user's filters, and the
     // scratch buffer that holds the detector signal of one chunk.
     sidechain.prepare (sampleRate, chunkCapacity, params, tuning.snapshot());
-    // Feature band filters are prepared here once drum classification exists.
+    classifier.prepare (sampleRate);
     debleed.prepare (sampleRate, chunkCapacity, dsp::debleedCutFor (params.debleedPercent, tuning.get (zolv::cutHz)));
 
     gateGainTrace.assign ((size_t) chunkCapacity, 1.0f);
+    hitTrace.assign ((size_t) chunkCapacity, Hit { 0, 0.0f });
+    numLastHits = 0;
+    displayStaging.prepare (chunkCapacity);
 
     lookAheadDelay.prepare (sampleRate, chunkCapacity);
 
@@ -95,6 +98,8 @@ void ZOLVAPAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     // than after the next message loop turn, when it has already read the latency.
     if (juce::MessageManager::existsAndIsCurrentThread())
         handleUpdateNowIfNeeded();
+
+    learn.prepare (sampleRate);
 
     detector.prepare (sampleRate);
     envelope.prepare();
@@ -187,16 +192,19 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
     if (startFresh)
         startFromParameters (params, tuningNow);
 
-    // A learn profile handed over by the message thread, and a pending learn
-    // command, are taken here once learning is built.
+    // A learn profile handed over by the message thread, then a pending learn command.
+    learn.beginChunk (params.mode, tuningNow, params.thresholdDecibels);
 
-    // Switching "Mixing" or the de-bleed split forgets a scheduled look-ahead trigger
-    // and the de-bleed state. Switching "Mode" or "Mixing" will also reset the
-    // smoothed instrument score once drum classification exists.
+    // Switching "Mode" or "Mixing" starts the smoothed instrument score over; switching
+    // "Mixing" or the de-bleed split forgets a scheduled look-ahead trigger, the
+    // de-bleed state, the cymbal likelihood and the periodicity.
+    if (params.mode != previousMode || params.mixing != previousMixing)
+        classifier.resetSmoothedScore (params.mode);
     if (params.mixing != previousMixing || tuningNow.debleedLive != previousDebleedLive)
     {
         detector.resetLookAhead();
         debleed.reset();
+        classifier.resetForSplitChange();
     }
     previousMode = params.mode;
     previousMixing = params.mixing;
@@ -212,7 +220,10 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
 
     applyInputGain (channels, numChannels, numSamples, dsp::decibelsToGain (params.inDecibels));
 
-    // The display capture of the input goes here (only while an editor is open).
+    // The editor's waveform shows the input after the input gain, also while bypassed.
+    const auto feedDisplay = displayActive.load (std::memory_order_relaxed);
+    if (feedDisplay)
+        displayStaging.capture (channels[0], numSamples, params.mode);
 
     // What the detector hears: the conditioned sidechain in the drum modes, the input
     // itself in "Basic" (then it reads the very samples this chunk overwrites with its
@@ -235,12 +246,9 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
     reductionGain = dsp::decibelsToGain (params.reductionDecibels);
     const auto floorStep = numSamples > 1 ? (reductionGain - previousFloor) / (float) (numSamples - 1) : 0.0f;
 
-    // The instrument score and the learned profile decide what the drum modes accept.
-    // Until drum classification is built they accept nothing, so only "Basic" opens,
-    // and no cymbals are heard.
-    const dsp::TriggerAcceptance acceptance;
-    const float judgedScore = 0.0f;
-    const float cymbalLikelihood = 0.0f;
+    const auto classifierValues = dsp::computeClassifierChunkValues (params, tuningNow);
+    const auto isDrum = isDrumMode (params.mode);
+    numLastHits = 0;
 
     const auto previousOutputGain = outputGain;
     const auto newOutputGain = dsp::decibelsToGain (params.outDecibels);
@@ -263,11 +271,27 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
 
         if (processingActive)
         {
-            const auto levels = detector.measure (detectorChannels, numChannels, i, channels[0][i],
-                                                  numChannels > 1 ? channels[1][i] : 0.0f, gate);
+            const auto input0 = channels[0][i];
+            const auto input1 = numChannels > 1 ? channels[1][i] : input0;
+            const auto levels = detector.measure (detectorChannels, numChannels, i, input0, input1, gate);
+            if (feedDisplay)
+                displayStaging.setEnvelope (i, levels.slow);
+
+            // Is it the selected drum? The score, scaled (and maybe vetoed) by a learned
+            // profile, then judged against the acceptance levels.
+            const auto detector0 = detectorChannels[0][i];
+            const auto detector1 = numChannels > 1 ? detectorChannels[1][i] : detector0;
+            const auto frame = classifier.analyse (0.5f * (input0 + input1), 0.5f * (detector0 + detector1), levels, classifierValues);
+            const auto judged = learn.getMatch().judge (classifier.score (frame, levels, gate, classifierValues), frame);
+            dsp::ScoreVerdict verdict;
+            verdict.judgedScore = judged.score;
+            if (isDrum)
+                verdict = dsp::acceptScore (judged.score, levels.transientness, judged.veto, classifierValues);
+            const dsp::TriggerAcceptance acceptance { verdict.weak, verdict.strong, verdict.veto, learn.getMatch().applied };
+
             const auto trigger = detector.decideTrigger (levels, acceptance, detectorChannels, numChannels, i,
                                                          numSamples, currentLatency, gate);
-            // The learn capture of accepted hits goes here.
+            learn.processSample (frame, levels, verdict, gate);
             detector.advanceLookAhead (levels.slow, gate);
 
             const auto wasOpen = ! envelope.getRecord().closed;
@@ -275,8 +299,7 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
             gateGain = envelope.process (trigger, levels.slow, levels.audio, floorGain, gate);
 
             // De-bleed: the band above the cut of the gated signal, lowered between hits.
-            const auto recognised = params.mode == GateMode::basic
-                                 || ((acceptance.strong || judgedScore >= debleedValues.okScore) && ! acceptance.veto);
+            const auto recognised = ! isDrum || ((verdict.strong || verdict.judgedScore >= debleedValues.okScore) && ! verdict.veto);
             dsp::DebleedSampleInputs hit;
             hit.freshAttack = envelope.startedAttack();
             hit.trigger = trigger;
@@ -287,15 +310,18 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
             hit.gateGain = gateGain;
             hit.slowLevel = levels.slow;
             hit.thresholdGain = gate.thresholdGain;
-            hit.cymbalLikelihood = cymbalLikelihood;
-            hit.detector[0] = detectorChannels[0][i];
-            hit.detector[1] = numChannels > 1 ? detectorChannels[1][i] : 0.0f;
+            hit.cymbalLikelihood = classifier.getCymbalLikelihood();
+            hit.detector[0] = detector0;
+            hit.detector[1] = detector1;
             hit.numChannels = numChannels;
 
             const auto highGain = debleed.highBandGain (hit, debleedValues);
             const auto hfGain = debleed.compressorGain (delayed, numChannels, debleedValues);
             for (int channel = 0; channel < numChannels; ++channel)
                 wet[channel] = debleed.processChannel (channel, splitInput[channel] * gateGain, linearPhase, highGain, hfGain);
+
+            if (hit.freshAttack)
+                hitTrace[(size_t) numLastHits++] = { i + (linearPhase ? dsp::DebleedFirTable::centreTap : 0), verdict.judgedScore };
         }
 
         // The gain as the output hears it: 64 samples later on the linear-phase path.
@@ -319,8 +345,10 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
 
     outputGain = newOutputGain;
 
-    // The display records of this chunk are handed to the ring here, and the
-    // periodicity analysis runs when it is due.
+    if (feedDisplay)
+        displayStaging.pushTo (displayRing);
+    if (processingActive)
+        classifier.afterChunk (numSamples, classifierValues);
 }
 
 //==============================================================================

@@ -2,8 +2,11 @@
 
 #include "BypassFade.h"
 #include "DebleedStage.h"
+#include "DisplayFeed.h"
 #include "GateDetector.h"
 #include "GateEnvelope.h"
+#include "InstrumentClassifier.h"
+#include "LearnEngine.h"
 #include "LookAheadDelay.h"
 #include "ParameterSnapshot.h"
 #include "SidechainConditioner.h"
@@ -68,6 +71,29 @@ public:
     bool isDisplayActive() const noexcept { return displayActive.load(); }
     int getOpenEditorCount() const noexcept { return openEditorCount.load(); }
 
+    //==============================================================================
+    /** LEARN, from the editor (message thread). */
+    void requestLearnStart() { learn.requestLearnStart(); }
+    void requestLearnStop() { learn.requestLearnStop(); }
+    void requestLearnClear() { learn.requestLearnClear(); }
+    const zolv::LearnStatus& getLearnStatus() const noexcept { return learn.getStatus(); }
+    /** A profile read from a session or a preset; the audio thread adopts it at its next chunk. */
+    void loadLearnProfile (const zolv::LearnProfile& profile) { learn.loadProfile (profile); }
+    zolv::LearnProfile getLearnProfileForSaving() const { return learn.getProfileForSaving(); }
+
+    /** The input and detector envelope, sample by sample, while an editor is open. */
+    zolv::DisplayRing& getDisplayRing() noexcept { return displayRing; }
+
+    /** A gate opening of the last chunk: where in the chunk (as the output hears it)
+        and the judged instrument score at that moment. */
+    struct Hit
+    {
+        int sample;
+        float score;
+    };
+    const Hit* getLastHits() const noexcept { return hitTrace.data(); }
+    int getNumLastHits() const noexcept { return numLastHits; }
+
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
     zolv::TuningValues& getTuningValues() noexcept { return tuning; }
 
@@ -82,6 +108,7 @@ public:
 
     const zolv::dsp::SidechainConditioner& getSidechain() const noexcept { return sidechain; }
     const zolv::dsp::DebleedStage& getDebleed() const noexcept { return debleed; }
+    const zolv::dsp::InstrumentClassifier& getClassifier() const noexcept { return classifier; }
 
 private:
     void processChunk (float* const* channels, int numChannels, int numSamples);
@@ -114,6 +141,12 @@ private:
     zolv::dsp::GateDetector detector;
     zolv::dsp::GateEnvelope envelope;
     zolv::dsp::DebleedStage debleed;
+    zolv::dsp::InstrumentClassifier classifier;
+    zolv::dsp::LearnEngine learn { [this] { notifyEditorOfChange(); } };
+    zolv::DisplayRing displayRing;
+    zolv::dsp::DisplayStaging displayStaging;
+    std::vector<Hit> hitTrace;
+    int numLastHits = 0;
     std::vector<float> gateGainTrace;
     // The linear-phase split delays the gated signal by 64 samples; the gain trace
     // follows it so that it stays aligned with the output.

@@ -4,19 +4,22 @@
 
 #include <juce_events/juce_events.h>
 
-// Whole-plug-in cost of processBlock: stereo at 48 kHz, in LIVE and MIXING, at two
-// host block sizes. The counter "ns_per_sample" is the figure to compare over time.
+// Whole-plug-in cost of processBlock: stereo at 48 kHz, every mode, LIVE and MIXING,
+// "Debleed" 0, 50 and 100, at two host block sizes. The counter "ns_per_frame" (per
+// stereo sample frame) is the figure to compare over time.
 static void processBlockBenchmark (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto blockSize = (int) state.range (0);
     const auto mixing = state.range (1) != 0;
     const auto mode = (float) state.range (2);
+    const auto debleed = (float) state.range (3);
 
     ZOLVAPAudioProcessor processor;
     auto& parameters = processor.getValueTreeState();
     parameters.getParameter ("Mixing")->setValueNotifyingHost (mixing ? 1.0f : 0.0f);
     parameters.getParameter ("Mode")->setValueNotifyingHost (parameters.getParameterRange ("Mode").convertTo0to1 (mode));
+    parameters.getParameter ("Debleed")->setValueNotifyingHost (parameters.getParameterRange ("Debleed").convertTo0to1 (debleed));
     processor.prepareToPlay (48000.0, blockSize);
 
     // A second of noise bursts, so the gate has something to open and close on.
@@ -45,14 +48,14 @@ static void processBlockBenchmark (benchmark::State& state)
     }
 
     state.SetItemsProcessed (state.iterations() * blockSize);
-    state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_sample"] = benchmark::Counter (state.counters["ns_per_sample"] * 1.0e9);
+    state.counters["ns_per_frame"] = benchmark::Counter ((double) state.iterations() * blockSize * 1.0e-9,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK (processBlockBenchmark)
-    ->ArgNames ({ "block", "mixing", "mode" })
-    ->ArgsProduct ({ { 64, 512 }, { 0, 1 }, { 0, 1 } })
+    ->ArgNames ({ "block", "mixing", "mode", "debleed" })
+    ->ArgsProduct ({ { 64, 512 }, { 0, 1 }, { 0, 1, 2, 3 }, { 0, 50, 100 } })
+    ->MinTime (0.2)
     ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -53,6 +53,8 @@ RenderResult renderOffline (juce::AudioProcessor& processor, const juce::AudioBu
                 block.copyFrom (channel, 0, input, std::min (channel, input.getNumChannels() - 1), position, fromInput);
 
         processor.processBlock (block, midi);
+        if (options.afterBlock)
+            options.afterBlock (position, length);
 
         // Output sample k belongs to input sample k - latency.
         const auto firstKept = std::max (0, result.latencySamples - position);

@@ -14,6 +14,9 @@ struct RenderOptions
     /** When set, called after each block for the gate gain of each of its samples;
         the gains are then collected and aligned like the audio. */
     std::function<const float*()> gateGainsOfLastBlock;
+    /** When set, called after each block with where it starts in the processed stream
+        (which runs latencySamples ahead of the input timeline) and its length. */
+    std::function<void (int, int)> afterBlock;
 };
 
 struct RenderResult

@@ -26,8 +26,8 @@ constexpr int usageError = 2;
 constexpr int runError = 1;
 
 const char* const usage =
-    "usage: zolv-render IN OUT [--set ID=TEXT ...] [--block N] [--gain-out FILE]\n"
-    "       zolv-render [OUT] [--set ID=TEXT ...] [--block N] [--gain-out FILE]\n"
+    "usage: zolv-render IN OUT [options]\n"
+    "       zolv-render [OUT] [options]\n"
     "\n"
     "Gates IN (WAV, FLAC or AIFF; mono or stereo; any sample rate) with ZOLV and writes\n"
     "OUT as a 32-bit float WAV of the same length, aligned with IN: the plug-in's\n"
@@ -48,6 +48,10 @@ const char* const usage =
     "  --gain-out FILE\n"
     "                 also write the gate's gain for every output sample as a mono\n"
     "                 32-bit float WAV (1 = open, the Reduction floor = shut)\n"
+    "  --hits FILE    also write the gate's openings as CSV: time in seconds and\n"
+    "                 sample in the input, and the instrument score that accepted it\n"
+    "  --learn        first run LEARN over the whole file in the selected drum mode,\n"
+    "                 report the learned profile, then render with it applied\n"
     "  --help         show this text\n";
 
 struct Failure
@@ -62,6 +66,8 @@ struct Options
     std::vector<std::pair<juce::String, juce::String>> settings;
     int blockSize = defaultBlockSize;
     juce::String gainOut;
+    juce::String hitsOut;
+    bool learnFirst = false;
 };
 
 std::optional<Failure> parseArguments (const juce::StringArray& arguments, Options& options)
@@ -74,7 +80,11 @@ std::optional<Failure> parseArguments (const juce::StringArray& arguments, Optio
     {
         const auto& argument = arguments[i];
 
-        if (argument == "--set" || argument == "--block" || argument == "--gain-out")
+        if (argument == "--learn")
+        {
+            options.learnFirst = true;
+        }
+        else if (argument == "--set" || argument == "--block" || argument == "--gain-out" || argument == "--hits")
         {
             if (i + 1 >= arguments.size())
                 return usageFailure (argument + " needs a value");
@@ -88,11 +98,11 @@ std::optional<Failure> parseArguments (const juce::StringArray& arguments, Optio
                     return usageFailure ("--set needs ID=TEXT, not \"" + value + "\"");
                 options.settings.emplace_back (id, text);
             }
-            else if (argument == "--gain-out")
+            else if (argument == "--gain-out" || argument == "--hits")
             {
                 if (value.trim().isEmpty())
-                    return usageFailure ("--gain-out needs a file name");
-                options.gainOut = value;
+                    return usageFailure (argument + " needs a file name");
+                (argument == "--hits" ? options.hitsOut : options.gainOut) = value;
             }
             else
             {
@@ -172,6 +182,42 @@ std::optional<Failure> applySettings (juce::AudioProcessor& processor,
     return std::nullopt;
 }
 
+juce::Result writeTextFile (const juce::File& file, const juce::String& text)
+{
+    juce::TemporaryFile temporary (file);
+    if (! temporary.getFile().replaceWithText (text, false, false, "\n") || ! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("cannot write " + file.getFullPathName());
+    return juce::Result::ok();
+}
+
+/** Runs LEARN over the whole input, reports the profile, and leaves it applied. */
+std::optional<Failure> learnFrom (ZOLVAPAudioProcessor& processor, const juce::AudioBuffer<float>& input,
+                                  double sampleRate, int blockSize)
+{
+    const auto mode = zolv::gateModeFromRaw (processor.getValueTreeState().getRawParameterValue ("Mode")->load());
+    if (! zolv::isDrumMode (mode))
+        return Failure { "--learn needs a drum mode: add --set Mode=Kick, Snare or Toms", usageError };
+
+    processor.requestLearnStart();
+    RenderOptions learnOptions;
+    learnOptions.blockSize = blockSize;
+    renderOffline (processor, input, sampleRate, learnOptions);
+
+    const auto profile = processor.getLearnProfileForSaving();
+    const auto confidence = zolv::learnConfidencePercent (profile, profile.hits);
+    std::cout << "learned profile:  " << profile.hits << " hits, " << (profile.valid ? "valid" : "not valid (fewer than 3 hits)")
+              << ", confidence " << juce::String (confidence, 1) << " %\n";
+    const auto names = zolv::learnFeatureNames();
+    for (size_t f = 0; f < profile.stats.size() && profile.hits > 0; ++f)
+        std::cout << "  " << juce::String (names[f]).paddedRight (' ', 9) << " mean " << juce::String (profile.stats[f].mean, 4)
+                  << "  sd " << juce::String (profile.stats[f].standardDeviation (0.0), 4) << "\n";
+
+    processor.getTuningValues().setLearnApply (profile.valid);
+    if (! profile.valid)
+        std::cout << "  (not applied)\n";
+    return std::nullopt;
+}
+
 /** Renders input through the processor, whose settings are applied already, writes
     the output (whose target has been checked) and prints the summary. */
 std::optional<Failure> renderAndWrite (ZOLVAPAudioProcessor& processor, const juce::AudioBuffer<float>& input,
@@ -187,6 +233,27 @@ std::optional<Failure> renderAndWrite (ZOLVAPAudioProcessor& processor, const ju
     if (options.gainOut.isNotEmpty())
         renderOptions.gateGainsOfLastBlock = [&processor] { return processor.getLastGateGains(); };
 
+    if (options.learnFirst)
+        if (auto failure = learnFrom (processor, input, sampleRate, blockSize))
+            return failure;
+
+    // Openings of the gate, placed on the input's timeline.
+    juce::String hitsCsv = "time_s,sample,score\n";
+    int hitCount = 0;
+    if (options.hitsOut.isNotEmpty())
+        renderOptions.afterBlock = [&] (int position, int)
+        {
+            for (int h = 0; h < processor.getNumLastHits(); ++h)
+            {
+                const auto& hit = processor.getLastHits()[h];
+                const auto sample = position + hit.sample - processor.getLatencySamples();
+                if (sample < 0 || sample >= input.getNumSamples())
+                    continue;
+                hitsCsv << juce::String (sample / sampleRate, 6) << "," << sample << "," << juce::String (hit.score, 4) << "\n";
+                ++hitCount;
+            }
+        };
+
     const auto result = renderOffline (processor, input, sampleRate, renderOptions);
     progress.finish();
 
@@ -198,6 +265,13 @@ std::optional<Failure> renderAndWrite (ZOLVAPAudioProcessor& processor, const ju
         if (auto written = writeFloatWav (gainFile, result.gateGain, sampleRate); written.failed())
             return Failure { written.getErrorMessage(), runError };
         std::cout << "gate gain:        " << gainFile.getFullPathName() << "\n";
+    }
+    if (options.hitsOut.isNotEmpty())
+    {
+        const auto hitsFile = fileFromArgument (options.hitsOut);
+        if (auto written = writeTextFile (hitsFile, hitsCsv); written.failed())
+            return Failure { written.getErrorMessage(), runError };
+        std::cout << "gate openings:    " << hitCount << " in " << hitsFile.getFullPathName() << "\n";
     }
 
     // Processing time over audio time: below 1 is faster than real time.
@@ -224,6 +298,8 @@ juce::Array<juce::File> targetsOf (const Options& options, const juce::File& out
     juce::Array<juce::File> targets { outputFile };
     if (options.gainOut.isNotEmpty())
         targets.add (fileFromArgument (options.gainOut));
+    if (options.hitsOut.isNotEmpty())
+        targets.add (fileFromArgument (options.hitsOut));
     return targets;
 }
 

@@ -1,0 +1,49 @@
+#include "FeatureBands.h"
+
+#include <cmath>
+
+namespace zolv::dsp
+{
+namespace featureBandDesign
+{
+    BiquadCoefficients bandPass (double frequency, double q, double sampleRate) noexcept
+    {
+        const auto n = 1.0 / std::tan (M_PI * frequency / sampleRate);
+        const auto c = 1.0 / (1.0 + n / q + n * n);
+        return { (float) (c * n / q), 0.0f, (float) (-c * n / q),
+                 (float) (2.0 * c * (1.0 - n * n)), (float) (c * (1.0 - n / q + n * n)) };
+    }
+
+    BiquadCoefficients highPass (double frequency, double q, double sampleRate) noexcept
+    {
+        const auto n = std::tan (M_PI * frequency / sampleRate);
+        const auto c = 1.0 / (1.0 + n / q + n * n);
+        return { (float) c, (float) (-2.0 * c), (float) c,
+                 (float) (2.0 * c * (n * n - 1.0)), (float) (c * (1.0 - n / q + n * n)) };
+    }
+} // namespace featureBandDesign
+
+FeatureBandCoefficients FeatureBandCoefficients::design (double sampleRate) noexcept
+{
+    return { featureBandDesign::bandPass (72.0, 0.55, sampleRate),
+             featureBandDesign::bandPass (220.0, 0.6, sampleRate),
+             featureBandDesign::highPass (1400.0, 0.7, sampleRate) };
+}
+
+FeatureFrame describeBands (float low, float mid, float high) noexcept
+{
+    FeatureFrame frame;
+    frame.low = low;
+    frame.mid = mid;
+    frame.high = high;
+
+    // The band centres stand in for the spectrum; the high band's 3200 Hz sits well
+    // inside it, so a bright sound pulls the centroid up hard.
+    const auto total = low + mid + high + 1.0e-9f;
+    frame.lowShare = low / total;
+    frame.midShare = mid / total;
+    frame.centroid = (72.0f * low + 220.0f * mid + 3200.0f * high) / total;
+    frame.highToMid = high / (mid + 1.0e-9f);
+    return frame;
+}
+} // namespace zolv::dsp

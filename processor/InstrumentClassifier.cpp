@@ -1,0 +1,106 @@
+#include "InstrumentClassifier.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zolv::dsp
+{
+void InstrumentClassifier::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    bandCoefficients = FeatureBandCoefficients::design (sampleRate);
+    inputBands.reset();
+    detectorBands.reset();
+    history.clear();
+    periodicity.reset();
+
+    lowPeak = 0.0f;
+    lowPeakDecay = EnvelopeFollower::coefficientFor (0.18, sampleRate);
+    subDecay.prepare (sampleRate, 0.008, 0.05);
+    highToMid.prepare (sampleRate, 0.01, 0.01);
+    cymbalLikelihood.prepare (sampleRate, 0.004, 0.07);
+    smoothedScore.prepare (sampleRate, 0.003, 0.01);
+    unsmoothedScore = 0.0f;
+}
+
+void InstrumentClassifier::resetSmoothedScore (GateMode mode) noexcept
+{
+    smoothedScore.value = isDrumMode (mode) ? 0.0f : 1.0f;
+}
+
+void InstrumentClassifier::resetForSplitChange() noexcept
+{
+    cymbalLikelihood.value = 0.0f;
+    periodicity.reset();
+}
+
+FeatureFrame InstrumentClassifier::analyse (float inputMono, float detectorMono, const DetectorLevels& levels,
+                                            const ClassifierChunkValues& values) noexcept
+{
+    if (! isDrumMode (values.mode))
+    {
+        cymbalLikelihood.value *= cymbalLikelihood.release;
+        FeatureFrame frame;
+        frame.cymbalLikelihood = cymbalLikelihood.value;
+        frame.transientness = levels.transientness;
+        return frame;
+    }
+
+    const auto a = inputBands.process (inputMono, bandCoefficients);
+    const auto b = detectorBands.process (detectorMono, bandCoefficients);
+    history.push (a.low);
+
+    const auto lowA = std::abs (a.low);
+    const auto blend = [w = values.bandBlend] (float fromInput, float fromDetector)
+    {
+        const auto magnitude = std::abs (fromInput);
+        return magnitude + (std::abs (fromDetector) - magnitude) * w;
+    };
+    auto frame = describeBands (blend (a.low, b.low), blend (a.mid, b.mid), blend (a.high, b.high));
+    frame.transientness = levels.transientness;
+
+    // How far the input's low band has fallen from its recent peak: a kick's body
+    // drops away quickly after the hit, a tom's keeps ringing.
+    lowPeak = std::max (lowA, lowPeak * lowPeakDecay);
+    const auto drop = lowPeak > 1.0e-9f ? std::clamp (1.0f - lowA / lowPeak, 0.0f, 1.0f) : 0.0f;
+    frame.subDecay = subDecay.process (drop);
+
+    // A cymbal is bright and stays bright: the high band well above the mid band,
+    // both now and over the last 10 ms. The kick's own score ignores it.
+    frame.smoothedHighToMid = highToMid.process (frame.highToMid);
+    float z = 0.0f;
+    if (values.mode != GateMode::kick)
+        z = std::clamp ((frame.smoothedHighToMid - 1.15f) / 1.2f, 0.0f, 1.0f)
+          * std::clamp ((frame.high - 0.85f * frame.mid) / (frame.high + frame.mid + 1.0e-9f), 0.0f, 1.0f);
+    frame.cymbalLikelihood = cymbalLikelihood.process (z);
+    return frame;
+}
+
+float InstrumentClassifier::score (const FeatureFrame& frame, const DetectorLevels& levels, const GateChunkValues& gate,
+                                   const ClassifierChunkValues& values) noexcept
+{
+    if (! isDrumMode (values.mode))
+    {
+        unsmoothedScore = 1.0f;
+        return 1.0f;
+    }
+
+    auto s = drumScore (values.mode, frame, values.mixing, values.weights);
+
+    // Periodicity only means something while the drum is sounding.
+    const auto sounding = levels.slow > gate.thresholdGain || (levels.onset && levels.slow > gate.farGain)
+                       || levels.fast > gate.lowerGain;
+    const auto applies = sounding && periodicity.isMeasuredFor (values.mode);
+    s = withPeriodicity (s, values.mode, values.mixing, applies, periodicity.getScore());
+    s = withCymbalFactor (s, values.mode, values.mixing, frame.smoothedHighToMid, frame.highToMid);
+
+    unsmoothedScore = s;
+    smoothedScore.process (s);
+    return values.mixing ? smoothedScore.value : s;
+}
+
+void InstrumentClassifier::afterChunk (int numSamples, const ClassifierChunkValues& values) noexcept
+{
+    periodicity.afterChunk (history, numSamples, values.mode, values.mixing, sampleRate);
+}
+} // namespace zolv::dsp

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "EnvelopeFollower.h"
+#include "FeatureBands.h"
+#include "GateChunkValues.h"
+#include "GateDetector.h"
+#include "InstrumentScore.h"
+#include "Periodicity.h"
+
+namespace zolv::dsp
+{
+/** Says, sample by sample, whether the sound is the selected drum. Per sample the
+    caller runs analyse, then score; the learned profile may then scale the judged
+    score and veto the sound; acceptScore (InstrumentScore.h) judges the result.
+    After each chunk, afterChunk keeps the periodicity measure up to date. Nothing
+    here allocates after prepare. */
+class InstrumentClassifier
+{
+public:
+    /** Designs the band filters and clears all state, the history included. */
+    void prepare (double sampleRate) noexcept;
+
+    /** "Mode" or "Mixing" changed: the smoothed score starts over, at 1 for
+        "Basic" (which always scores 1) and at 0 for a drum. */
+    void resetSmoothedScore (GateMode mode) noexcept;
+
+    /** "Mixing" or the de-bleed live flag changed: the cymbal likelihood and the
+        periodicity measurement start over. */
+    void resetForSplitChange() noexcept;
+
+    /** Measures the bands of the undelayed input and of the detector signal (each the
+        mean of the channels, or channel 0 alone). In "Basic" only the cymbal
+        likelihood moves (it decays); the band fields stay 0. */
+    FeatureFrame analyse (float inputMono, float detectorMono, const DetectorLevels& levels,
+                          const ClassifierChunkValues& values) noexcept;
+
+    /** The score to judge before the learned profile scales it: the unsmoothed score
+        in LIVE, the smoothed one in MIXING; 1 in "Basic". */
+    float score (const FeatureFrame& frame, const DetectorLevels& levels, const GateChunkValues& gate,
+                 const ClassifierChunkValues& values) noexcept;
+
+    /** Runs the periodicity measure when due (drum modes only). */
+    void afterChunk (int numSamples, const ClassifierChunkValues& values) noexcept;
+
+    float getUnsmoothedScore() const noexcept { return unsmoothedScore; }
+    float getSmoothedScore() const noexcept { return smoothedScore.value; }
+    float getCymbalLikelihood() const noexcept { return cymbalLikelihood.value; }
+    const PeriodicityMeasure& getPeriodicity() const noexcept { return periodicity; }
+    const DetectorHistory& getHistory() const noexcept { return history; }
+
+private:
+    double sampleRate = 48000.0;
+
+    FeatureBandCoefficients bandCoefficients;
+    FeatureBandSet inputBands, detectorBands;
+
+    DetectorHistory history;
+    PeriodicityMeasure periodicity;
+
+    float lowPeak = 0.0f;
+    float lowPeakDecay = 0.0f;
+    EnvelopeFollower subDecay;          // rises in 8 ms, falls in 50 ms
+    EnvelopeFollower highToMid;         // 10 ms both ways
+    EnvelopeFollower cymbalLikelihood;  // rises in 4 ms, falls in 70 ms
+    EnvelopeFollower smoothedScore;     // rises in 3 ms, falls in 10 ms
+    float unsmoothedScore = 0.0f;
+};
+} // namespace zolv::dsp
