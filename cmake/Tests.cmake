@@ -18,3 +18,4 @@ add_dependencies(zolv-tests zolv-render zolv-host ZOLV_VST3 ZOLV_LV2)
 gtest_discover_tests(zolv-tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 include(Sanitizers)
+include(RealtimeTests)
