@@ -207,15 +207,7 @@ TEST (Debleed, ZeroLeavesTheGatedSignalUntouched)
                     input.setSample (c, i, input.getSample (c, i) * 0.01f);
 
         auto audio = input;
-        std::vector<float> gains;
-        juce::MidiBuffer midi;
-        for (int start = 0; start < audio.getNumSamples(); start += 512)
-        {
-            const auto length = std::min (512, audio.getNumSamples() - start);
-            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, length);
-            processor.processBlock (block, midi);
-            gains.insert (gains.end(), processor.getLastGateGains(), processor.getLastGateGains() + length);
-        }
+        const auto gains = renderWithGains (processor, audio, 512);
 
         const auto latency = processor.getLatencySamples();
         const auto range = std::minmax_element (gains.begin() + latency, gains.end());

@@ -24,21 +24,6 @@ juce::AudioBuffer<float> toneBursts (int bursts)
     return audio;
 }
 
-/** Renders in 256-sample blocks and collects the gate gain of every sample. */
-std::vector<float> renderWithGains (ZOLVAPAudioProcessor& processor, juce::AudioBuffer<float>& audio)
-{
-    std::vector<float> gains;
-    juce::MidiBuffer midi;
-    for (int start = 0; start < audio.getNumSamples(); start += 256)
-    {
-        const auto length = std::min (256, audio.getNumSamples() - start);
-        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, length);
-        processor.processBlock (block, midi);
-        gains.insert (gains.end(), processor.getLastGateGains(), processor.getLastGateGains() + length);
-    }
-    return gains;
-}
-
 struct GateRun
 {
     juce::AudioBuffer<float> input, output;

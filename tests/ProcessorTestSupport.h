@@ -38,6 +38,22 @@ inline void processInBlocks (ZOLVAPAudioProcessor& processor, juce::AudioBuffer<
     }
 }
 
+/** Runs the buffer through processBlock in blocks, in place, and returns the gate gain
+    of every sample as the output hears it. */
+inline std::vector<float> renderWithGains (ZOLVAPAudioProcessor& processor, juce::AudioBuffer<float>& audio, int blockSize = 256)
+{
+    std::vector<float> gains;
+    juce::MidiBuffer midi;
+    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    {
+        const auto length = std::min (blockSize, audio.getNumSamples() - start);
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, length);
+        processor.processBlock (block, midi);
+        gains.insert (gains.end(), processor.getLastGateGains(), processor.getLastGateGains() + length);
+    }
+    return gains;
+}
+
 inline std::vector<float> channelOf (const juce::AudioBuffer<float>& buffer, int channel)
 {
     return { buffer.getReadPointer (channel), buffer.getReadPointer (channel) + buffer.getNumSamples() };
