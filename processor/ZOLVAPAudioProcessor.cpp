@@ -187,6 +187,13 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
         return;
     }
 
+    // A NaN or infinite sample from upstream is taken as silence: let into the filters
+    // and followers it would leave them broken for good, not just for one block.
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            if (! std::isfinite (channels[channel][i]))
+                channels[channel][i] = 0.0f;
+
     const auto params = ParameterSnapshot::read (raw);
     const auto tuningNow = tuning.snapshot();
     if (startFresh)
