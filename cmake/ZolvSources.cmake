@@ -23,4 +23,10 @@ set(ZOLV_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/processor/LearnEngine.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/processor/DisplayFeed.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/processor/ZOLVAPAudioProcessor.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/state/ParameterTree.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/state/DirtyTracker.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/state/SlotState.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/state/StateDocument.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/presets/PresetXml.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/presets/PresetStore.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/ZOLVAPAudioProcessorEditor.cpp")

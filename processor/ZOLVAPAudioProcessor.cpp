@@ -5,6 +5,8 @@
 #include "ParameterLayout.h"
 #include "TailSplit.h"
 #include "editor/ZOLVAPAudioProcessorEditor.h"
+#include "presets/PresetXml.h"
+#include "state/StateDocument.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +42,9 @@ ZOLVAPAudioProcessor::ZOLVAPAudioProcessor()
 
     for (auto* id : ids::tracked)
         parameters.addParameterListener (id, this);
+
+    presetStore.beforeSave = [this] (juce::XmlElement& xml) { writeLearnProfileXml (xml); };
+    presetStore.afterLoad = [this] (const juce::XmlElement& xml) { readLearnProfileXml (xml); };
 }
 
 ZOLVAPAudioProcessor::~ZOLVAPAudioProcessor()
@@ -69,7 +74,8 @@ void ZOLVAPAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     const auto params = ParameterSnapshot::read (raw);
     currentSampleRate = sampleRate;
 
-    // The inactive A/B slot is seeded on the first prepare once the slots exist.
+    // The first prepare parks the live values in the inactive A/B slot.
+    slots.seedInactiveSlot();
 
     chunkCapacity = std::max (maximumExpectedSamplesPerBlock, minimumChunkCapacity);
 
@@ -388,10 +394,11 @@ void ZOLVAPAudioProcessor::handleAsyncUpdate()
         sendChangeMessage();
 }
 
-void ZOLVAPAudioProcessor::parameterChanged (const juce::String&, float)
+void ZOLVAPAudioProcessor::parameterChanged (const juce::String& parameterID, float)
 {
-    // May run on the audio thread. It will feed the A/B slot comparison (which only
-    // compares values and sets atomic flags) and never touches DSP state.
+    // May run on the audio thread: only the A/B slot comparison, which compares values
+    // and sets atomic flags. Never touches DSP state.
+    slots.parameterChanged (parameterID);
 }
 
 void ZOLVAPAudioProcessor::editorOpened() noexcept
@@ -417,17 +424,35 @@ juce::AudioProcessorEditor* ZOLVAPAudioProcessor::createEditor()
 
 void ZOLVAPAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // The parameter tree alone, until the session document with its A/B slots exists.
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    zolv::writeStateDocument (slots, destData);
 }
 
 void ZOLVAPAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Anything that is not a parameter tree of ours leaves the current state alone.
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    // Anything that is not an intact session document leaves the current state alone.
+    zolv::readStateDocument (slots, data, sizeInBytes);
+}
+
+void ZOLVAPAudioProcessor::writeLearnProfileXml (juce::XmlElement& presetXml) const
+{
+    zolv::writeLearnProfileXml (presetXml, learn.getProfileForSaving());
+}
+
+void ZOLVAPAudioProcessor::readLearnProfileXml (const juce::XmlElement& presetXml)
+{
+    learn.loadProfile (zolv::readLearnProfileXml (presetXml));
+    notifyEditorOfChange();
+}
+
+std::unique_ptr<juce::XmlElement> ZOLVAPAudioProcessor::writePresetXml()
+{
+    return zolv::writePresetXml (parameters, learn.getProfileForSaving());
+}
+
+bool ZOLVAPAudioProcessor::readPresetXml (const juce::XmlElement& presetXml)
+{
+    return zolv::readPresetXml (presetXml, parameters,
+                                [this] (const juce::XmlElement& xml) { readLearnProfileXml (xml); });
 }
 
 //==============================================================================

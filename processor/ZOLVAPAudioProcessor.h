@@ -11,6 +11,8 @@
 #include "ParameterSnapshot.h"
 #include "SidechainConditioner.h"
 #include "TuningValues.h"
+#include "presets/PresetStore.h"
+#include "state/SlotState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -95,6 +97,30 @@ public:
     int getNumLastHits() const noexcept { return numLastHits; }
 
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
+    zolv::PresetStore& getPresetStore() noexcept { return presetStore; }
+
+    //==============================================================================
+    /** The A/B slots (message thread): isStateA, the preset references presetA and
+        presetB, the slot blocks, baselines and dirty flags, and the switch, capture,
+        copy and reset operations. */
+    zolv::SlotState& getSlots() noexcept { return slots; }
+    const zolv::SlotState& getSlots() const noexcept { return slots; }
+    bool isStateA() const noexcept { return slots.isStateA(); }
+
+    /** Preset files (message thread). writeLearnProfileXml appends the current learn
+        profile to a preset's XML (the preset store's beforeSave); readLearnProfileXml
+        loads the profile a preset's XML holds, or clears it, and tells the editor (its
+        afterLoad). */
+    void writeLearnProfileXml (juce::XmlElement& presetXml) const;
+    void readLearnProfileXml (const juce::XmlElement& presetXml);
+    /** The live parameters and the learn profile as a preset's XML; nullptr if the tree
+        cannot be converted. */
+    std::unique_ptr<juce::XmlElement> writePresetXml();
+    /** Applies a preset's XML ("Bypass" included); false, changing nothing, unless its
+        root is the parameter tree's type. */
+    bool readPresetXml (const juce::XmlElement& presetXml);
+
+    //==============================================================================
     zolv::TuningValues& getTuningValues() noexcept { return tuning; }
 
     /** Samples per chunk: blocks longer than this are processed in pieces. */
@@ -161,6 +187,15 @@ private:
     // Some hosts restore parameters between prepareToPlay and the first block; that
     // block starts from them instead of ramping from what prepare saw.
     bool startFresh = true;
+
+    // Both A/B slots with their preset references, baselines and dirty flags.
+    zolv::SlotState slots { parameters,
+                            { [this] { return learn.getProfileForSaving(); },
+                              [this] (const zolv::LearnProfile& profile) { learn.loadProfile (profile); },
+                              [this] { notifyEditorOfChange(); } } };
+
+    // After the slots: loads and saves go through the live parameters and the learn profile.
+    zolv::PresetStore presetStore { parameters, "ZOLV" };
 
     std::atomic<bool> changeFlag { false };
     std::atomic<int> openEditorCount { 0 };

@@ -1,5 +1,6 @@
 // zolv-render: gates a drum track offline through the plug-in's own processor.
 
+#include "presets/PresetStore.h"
 #include "processor/ParameterIds.h"
 #include "processor/ZOLVAPAudioProcessor.h"
 #include "tools/common/DrumTrack.h"
@@ -28,6 +29,7 @@ constexpr int runError = 1;
 const char* const usage =
     "usage: zolv-render IN OUT [options]\n"
     "       zolv-render [OUT] [options]\n"
+    "       zolv-render --list-presets\n"
     "\n"
     "Gates IN (WAV, FLAC or AIFF; mono or stereo; any sample rate) with ZOLV and writes\n"
     "OUT as a 32-bit float WAV of the same length, aligned with IN: the plug-in's\n"
@@ -39,6 +41,11 @@ const char* const usage =
     "beside it as zolv-demo-input.wav.\n"
     "\n"
     "options:\n"
+    "  --preset REF   load a preset first, as the plug-in does: a reference such as\n"
+    "                 \"Factory/Kick Super Tight\" or \"User/My Preset\", a bare name\n"
+    "                 (a user preset of that name, else a factory one), or the path\n"
+    "                 of a .vel file; --set options apply after it\n"
+    "  --list-presets print the references of the installed presets, one a line\n"
     "  --set ID=TEXT  set a parameter before rendering, as its text form, e.g.\n"
     "                 --set Threshold=-30  --set Mode=Snare  --set Mixing=off\n"
     "                 IDs: Bypass In Out Threshold Tail Reduction Debleed Hold Mode\n"
@@ -67,7 +74,9 @@ struct Options
     int blockSize = defaultBlockSize;
     juce::String gainOut;
     juce::String hitsOut;
+    juce::String preset;
     bool learnFirst = false;
+    bool listPresets = false;
 };
 
 std::optional<Failure> parseArguments (const juce::StringArray& arguments, Options& options)
@@ -84,7 +93,12 @@ std::optional<Failure> parseArguments (const juce::StringArray& arguments, Optio
         {
             options.learnFirst = true;
         }
-        else if (argument == "--set" || argument == "--block" || argument == "--gain-out" || argument == "--hits")
+        else if (argument == "--list-presets")
+        {
+            options.listPresets = true;
+        }
+        else if (argument == "--set" || argument == "--block" || argument == "--gain-out" || argument == "--hits"
+                 || argument == "--preset")
         {
             if (i + 1 >= arguments.size())
                 return usageFailure (argument + " needs a value");
@@ -97,6 +111,12 @@ std::optional<Failure> parseArguments (const juce::StringArray& arguments, Optio
                 if (! value.contains ("=") || id.isEmpty() || text.isEmpty())
                     return usageFailure ("--set needs ID=TEXT, not \"" + value + "\"");
                 options.settings.emplace_back (id, text);
+            }
+            else if (argument == "--preset")
+            {
+                if (value.trim().isEmpty())
+                    return usageFailure ("--preset needs a preset name or file");
+                options.preset = value;
             }
             else if (argument == "--gain-out" || argument == "--hits")
             {
@@ -180,6 +200,48 @@ std::optional<Failure> applySettings (juce::AudioProcessor& processor,
         return Failure { error, usageError };
     }
     return std::nullopt;
+}
+
+/** The user's presets, as the plug-in keeps them; loading one also loads its learn profile. */
+class RenderPresets
+{
+public:
+    explicit RenderPresets (ZOLVAPAudioProcessor& processorToUse)
+        : processor (processorToUse),
+          store (processor.getPresetStore())
+    {
+    }
+
+    /** Loads a preset named by reference or by the path of a .vel file. */
+    std::optional<Failure> load (const juce::String& reference)
+    {
+        auto file = fileFromArgument (reference);
+        if (! (reference.trim().endsWithIgnoreCase (zolv::PresetStore::presetExtension) && file.existsAsFile()))
+            file = store.resolvePreset (reference);
+
+        if (! file.existsAsFile())
+            return Failure { "no preset \"" + reference + "\" (zolv-render --list-presets lists them)", usageError };
+        if (! store.loadPresetFile (file))
+            return Failure { "cannot load preset " + file.getFullPathName() + ": not a ZOLV preset", runError };
+
+        std::cout << "preset:           " << reference << " (" << file.getFullPathName() << ")\n";
+        return std::nullopt;
+    }
+
+    juce::StringArray list() const { return store.listPresets(); }
+
+private:
+    ZOLVAPAudioProcessor& processor;
+    zolv::PresetStore& store;
+};
+
+/** The preset first, then the settings, which override it. */
+std::optional<Failure> applyPresetAndSettings (ZOLVAPAudioProcessor& processor, const Options& options)
+{
+    if (options.preset.isNotEmpty())
+        if (auto failure = RenderPresets (processor).load (options.preset))
+            return failure;
+    return applySettings (processor, options.settings);
 }
 
 juce::Result writeTextFile (const juce::File& file, const juce::String& text)
@@ -308,9 +370,9 @@ std::optional<Failure> renderFile (const Options& options)
     const auto inputFile = fileFromArgument (options.positional[0]);
     const auto outputFile = fileFromArgument (options.positional[1]);
 
-    // A wrong ID or value is reported before any file is touched.
+    // A wrong preset, ID or value is reported before any file is touched.
     ZOLVAPAudioProcessor processor;
-    if (auto failure = applySettings (processor, options.settings))
+    if (auto failure = applyPresetAndSettings (processor, options))
         return failure;
     for (const auto& target : targetsOf (options, outputFile))
         if (auto writable = checkWritableTarget (target); writable.failed())
@@ -329,11 +391,11 @@ std::optional<Failure> renderDemo (const Options& options)
 {
     constexpr double demoSampleRate = 48000.0;
 
-    // Kick mode first, so that a --set Mode=... still wins.
-    auto settings = options.settings;
-    settings.insert (settings.begin(), { "Mode", "Kick" });
+    // Kick mode first, so that a preset or a --set Mode=... still wins.
     ZOLVAPAudioProcessor processor;
-    if (auto failure = applySettings (processor, settings))
+    if (auto failure = applySettings (processor, { { "Mode", "Kick" } }))
+        return failure;
+    if (auto failure = applyPresetAndSettings (processor, options))
         return failure;
 
     DrumKit kit (defaultKitFolder(), demoSampleRate);
@@ -368,7 +430,8 @@ std::optional<Failure> renderDemo (const Options& options)
         return Failure { written.getErrorMessage(), runError };
 
     std::cout << "demo input:       " << inputFile.getFullPathName() << " (kick mic with snare and hi-hat bleed)\n"
-              << "gated output:     " << outputFile.getFullPathName() << " (Mode Kick)\n";
+              << "gated output:     " << outputFile.getFullPathName() << " (Mode "
+              << processor.getValueTreeState().getParameter (zolv::ids::mode)->getCurrentValueAsText() << ")\n";
     return renderAndWrite (processor, track.audio, track.sampleRate, options, outputFile);
 }
 
@@ -382,6 +445,13 @@ int run (const juce::StringArray& arguments)
 
     Options options;
     auto failure = parseArguments (arguments, options);
+    if (! failure && options.listPresets)
+    {
+        ZOLVAPAudioProcessor processor;
+        for (const auto& reference : RenderPresets (processor).list())
+            std::cout << reference << "\n";
+        return 0;
+    }
     if (! failure)
         failure = options.positional.size() == 2 ? renderFile (options) : renderDemo (options);
 
