@@ -12,8 +12,9 @@ target_compile_definitions(zolv-tests PRIVATE
     ZOLV_HOST_PATH="$<TARGET_FILE:zolv-host>"
     ZOLV_VST3_BUNDLE="${ZOLV_VST3_BUNDLE_DIR}"
     ZOLV_LV2_BUNDLE="${ZOLV_LV2_BUNDLE_DIR}"
-    ZOLV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-add_dependencies(zolv-tests zolv-render zolv-host ZOLV_VST3 ZOLV_LV2)
+    ZOLV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    ZOLV_GALLERY_PATH="$<TARGET_FILE:zolv-gallery>")
+add_dependencies(zolv-tests zolv-render zolv-host zolv-gallery ZOLV_VST3 ZOLV_LV2)
 
 gtest_discover_tests(zolv-tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 

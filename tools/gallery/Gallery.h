@@ -1,0 +1,61 @@
+#pragma once
+
+// The widget gallery: named render functions, each drawing one picture headless.
+// zolv-gallery writes every registered picture as "<name>.png" into a folder.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zolv::gallery
+{
+/** Draws one picture. Runs on the message thread with JUCE initialised; nothing
+    is ever put on the desktop (use Component::createComponentSnapshot). */
+using RenderFunction = juce::Image (*)();
+
+struct Entry
+{
+    const char* name;        // file name without ".png": lower case, digits and "_"
+    RenderFunction render;
+};
+
+/** Every registered picture, in the order of the registration list in
+    GalleryMain.cpp. */
+const std::vector<Entry>& entries();
+
+//==============================================================================
+// Helpers for render functions.
+
+/** A cleared ARGB image drawn by the software renderer. */
+juce::Image blankImage (int width, int height);
+
+/** The editor's background picture at the editor's own scale (880 x 416),
+    cropped to `area` of the editor. */
+juce::Image editorBackdrop (juce::Rectangle<int> area);
+
+/** A caption line under or over a picture. */
+void drawCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                  juce::Justification justification = juce::Justification::centred);
+
+//==============================================================================
+// Look and panels (LookGallery.cpp).
+juce::Image renderPanelDefault();
+juce::Image renderPanelAccent();
+juce::Image renderKnobsPink();
+juce::Image renderKnobsBlue();
+juce::Image renderKnobsWhite();
+juce::Image renderFonts();
+
+// Widgets: declare further render functions here and define them in a file of
+// their own in tools/gallery/ (every .cpp there is compiled in).
+
+// Bar button, knob, overlays and learn progress bar (ControlGallery.cpp).
+juce::Image renderBarButtonMode();
+juce::Image renderBarButtonPalette();
+juce::Image renderBarButtonPaletteAccent();
+juce::Image renderBarButtonHeader();
+juce::Image renderBarButtonPlain();
+juce::Image renderKnobTypes();
+juce::Image renderKnobValueFade();
+juce::Image renderOverlayPulse();
+juce::Image renderLearnProgress();
+
+} // namespace zolv::gallery

@@ -1,0 +1,110 @@
+// zolv-gallery: draws ZOLV's widgets headless and writes them as PNG files.
+//
+//   zolv-gallery OUTPUT_FOLDER    writes every picture as OUTPUT_FOLDER/<name>.png and
+//                                 prints one line per file: "<name>.png <width> <height>"
+//   zolv-gallery --list           prints the picture names, one per line
+//
+// Exit code 0 on success, 1 when a picture could not be drawn or written, 2 on
+// wrong arguments.
+
+#include "tools/gallery/Gallery.h"
+
+#include <iostream>
+
+namespace zolv::gallery
+{
+const std::vector<Entry>& entries()
+{
+    // ==== Registration list =========================================================
+    // One line per picture: { "file_name", renderFunction }. Names must be unique.
+    static const std::vector<Entry> list {
+        // Look-and-feels, fonts and panels.
+        { "panel_default", renderPanelDefault },
+        { "panel_accent",  renderPanelAccent },
+        { "knobs_pink",    renderKnobsPink },
+        { "knobs_blue",    renderKnobsBlue },
+        { "knobs_white",   renderKnobsWhite },
+        { "fonts",         renderFonts },
+
+        // Widgets: add yours below.
+        { "bar_button_mode",           renderBarButtonMode },
+        { "bar_button_palette",        renderBarButtonPalette },
+        { "bar_button_palette_accent", renderBarButtonPaletteAccent },
+        { "bar_button_header",         renderBarButtonHeader },
+        { "bar_button_plain",          renderBarButtonPlain },
+        { "knob_types",                renderKnobTypes },
+        { "knob_value_fade",           renderKnobValueFade },
+        { "overlay_pulse",             renderOverlayPulse },
+        { "learn_progress",            renderLearnProgress },
+    };
+    // ==== End of the registration list ==============================================
+    return list;
+}
+
+} // namespace zolv::gallery
+
+namespace
+{
+int usage()
+{
+    std::cerr << "usage: zolv-gallery OUTPUT_FOLDER\n"
+                 "       zolv-gallery --list\n";
+    return 2;
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream (image, out);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    using namespace zolv::gallery;
+
+    if (argc != 2)
+        return usage();
+
+    const auto argument = juce::String::fromUTF8 (argv[1]);
+
+    if (argument == "--list")
+    {
+        for (const auto& entry : entries())
+            std::cout << entry.name << "\n";
+        return 0;
+    }
+
+    if (argument.startsWith ("-"))
+        return usage();
+
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argument);
+
+    if (! folder.createDirectory())
+    {
+        std::cerr << "zolv-gallery: cannot create " << folder.getFullPathName() << "\n";
+        return 1;
+    }
+
+    int failures = 0;
+
+    for (const auto& entry : entries())
+    {
+        const auto image = entry.render();
+        const auto file = folder.getChildFile (juce::String (entry.name) + ".png");
+
+        if (! image.isValid() || ! writePng (image, file))
+        {
+            std::cerr << "zolv-gallery: could not write " << file.getFullPathName() << "\n";
+            ++failures;
+            continue;
+        }
+
+        std::cout << entry.name << ".png " << image.getWidth() << " " << image.getHeight() << "\n";
+    }
+
+    return failures == 0 ? 0 : 1;
+}
