@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,20 +12,7 @@
 
 namespace
 {
-/** A folder under the system's temporary folder, removed with everything in it. */
-struct TemporaryFolder
-{
-    TemporaryFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("zolv-gallery-test-" + juce::Uuid().toDashedString()))
-    {
-        folder.createDirectory();
-    }
-
-    ~TemporaryFolder() { folder.deleteRecursively(); }
-
-    juce::File folder;
-};
+using zolv::test::TemporaryFolder;
 
 struct RunResult
 {

@@ -7,6 +7,8 @@
 
 #include "BinaryData.h"
 
+#include "TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -18,23 +20,7 @@ using zolv::PresetStore;
 
 namespace
 {
-/** A folder under the system's temporary folder, removed with everything in it. */
-struct TemporaryFolder
-{
-    TemporaryFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("zolv-preset-test-" + juce::Uuid().toDashedString()))
-    {
-        folder.createDirectory();
-        ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
-    }
-
-    ~TemporaryFolder() { folder.deleteRecursively(); }
-
-    juce::File operator/ (const juce::String& name) const { return folder.getChildFile (name); }
-
-    juce::File folder;
-};
+using zolv::test::TemporaryFolder;
 
 /** The plug-in's parameter tree without the rest of the processor, so that no store
     of a processor ever touches the user's own preset folder. */

@@ -5,6 +5,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,22 +16,7 @@ using namespace zolv::tools;
 
 namespace
 {
-/** A folder under the system's temporary folder, removed with everything in it. */
-struct TemporaryFolder
-{
-    TemporaryFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("zolv-render-test-" + juce::Uuid().toDashedString()))
-    {
-        folder.createDirectory();
-    }
-
-    ~TemporaryFolder() { folder.deleteRecursively(); }
-
-    juce::File operator/ (const char* name) const { return folder.getChildFile (name); }
-
-    juce::File folder;
-};
+using zolv::test::TemporaryFolder;
 
 struct RunResult
 {
