@@ -99,7 +99,7 @@ float InstrumentClassifier::score (const FeatureFrame& frame, const DetectorLeve
     return values.mixing ? smoothedScore.value : s;
 }
 
-void InstrumentClassifier::afterChunk (int numSamples, const ClassifierChunkValues& values) noexcept
+void InstrumentClassifier::advancePeriodicity (int numSamples, const ClassifierChunkValues& values) noexcept
 {
     periodicity.afterChunk (history, numSamples, values.mode, values.mixing, sampleRate);
 }

@@ -39,8 +39,9 @@ public:
     float score (const FeatureFrame& frame, const DetectorLevels& levels, const GateChunkValues& gate,
                  const ClassifierChunkValues& values) noexcept;
 
-    /** Runs the periodicity measure when due (drum modes only). */
-    void afterChunk (int numSamples, const ClassifierChunkValues& values) noexcept;
+    /** Moves the periodicity countdown on by numSamples and measures when it is due
+        (drum modes only). The processor calls it every sample. */
+    void advancePeriodicity (int numSamples, const ClassifierChunkValues& values) noexcept;
 
     float getUnsmoothedScore() const noexcept { return unsmoothedScore; }
     float getSmoothedScore() const noexcept { return smoothedScore.value; }

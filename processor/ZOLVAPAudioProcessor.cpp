@@ -296,6 +296,9 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
             const auto detector1 = numChannels > 1 ? detectorChannels[1][i] : detector0;
             const auto frame = classifier.analyse (0.5f * (input0 + input1), 0.5f * (detector0 + detector1), levels, classifierValues);
             const auto judged = learn.getMatch().judge (classifier.score (frame, levels, gate, classifierValues), frame);
+            // The periodicity measure is kept per sample (measured when its countdown runs
+            // out), so where the host's blocks begin never changes a decision.
+            classifier.advancePeriodicity (1, classifierValues);
             dsp::ScoreVerdict verdict;
             verdict.judgedScore = judged.score;
             if (isDrum)
@@ -360,8 +363,7 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
 
     if (feedDisplay)
         displayStaging.pushTo (displayRing);
-    if (processingActive)
-        classifier.afterChunk (numSamples, classifierValues);
+
 }
 
 //==============================================================================

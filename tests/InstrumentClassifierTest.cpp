@@ -225,7 +225,7 @@ TEST (InstrumentClassifier, PeriodicityCountsOnlyWhileTheDrumSounds)
     const auto values = valuesFor (GateMode::kick, false);
     const auto gate = gateFor (GateMode::kick, false);
     feed (classifier, [] (int) { return 0.0f; }, 64, values);
-    classifier.afterChunk (64, values);
+    classifier.advancePeriodicity (64, values);
     ASSERT_TRUE (classifier.getPeriodicity().isMeasuredFor (GateMode::kick));
 
     auto frame = describeBands (1.0f, 0.4f, 0.05f);
@@ -253,7 +253,7 @@ TEST (InstrumentClassifier, HistoryCarriesTheInputLowBand)
     const auto input = [] (int n) { return (float) std::sin (2.0 * M_PI * 100.0 * n / lowRate); };
     for (int n = 0; n < 800; ++n)
         classifier.analyse (input (n), 0.0f, {}, values); // the detector side stays silent
-    classifier.afterChunk (800, values);
+    classifier.advancePeriodicity (800, values);
 
     EXPECT_EQ (classifier.getHistory().size(), DetectorHistory::capacity);
     EXPECT_GT (classifier.getPeriodicity().getScore(), 0.6f);

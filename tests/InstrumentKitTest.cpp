@@ -72,7 +72,7 @@ HitReport runHit (const tools::DrumKit::Sample& sample, GateMode mode, bool mixi
                     report.firstStrong = start + i - sample.onsetOffset;
             }
         }
-        classifier.afterChunk (n, values);
+        classifier.advancePeriodicity (n, values);
     }
     return report;
 }
