@@ -5,9 +5,9 @@
 
 namespace zolv
 {
-const std::array<TuningSpec, numTuningValues>& tuningSpecs()
+const std::array<TuningDefinition, numTuningValues>& tuningDefinitions()
 {
-    static const std::array<TuningSpec, numTuningValues> specs { {
+    static const std::array<TuningDefinition, numTuningValues> specs { {
         { "REL MS", 50.0f, 1.0f, 300.0f },
         { "REL SHAPE", 0.0f, 0.0f, 100.0f },
         { "CUT Hz", 330.0f, 250.0f, 6000.0f },
@@ -62,7 +62,7 @@ TuningValues::TuningValues (std::function<void()> onChangeToUse)
     : onChange (std::move (onChangeToUse))
 {
     for (size_t i = 0; i < values.size(); ++i)
-        values[i].store (tuningSpecs()[i].defaultValue, std::memory_order_relaxed);
+        values[i].store (tuningDefinitions()[i].defaultValue, std::memory_order_relaxed);
 }
 
 float TuningValues::get (TuningIndex index) const noexcept
@@ -75,8 +75,8 @@ void TuningValues::set (TuningIndex index, float value)
     if (index < 0 || index >= numTuningValues || ! std::isfinite (value))
         return;
 
-    const auto& spec = tuningSpecs()[(size_t) index];
-    const auto clamped = std::clamp (value, spec.minimum, spec.maximum);
+    const auto& definition = tuningDefinitions()[(size_t) index];
+    const auto clamped = std::clamp (value, definition.minimum, definition.maximum);
     auto& stored = values[(size_t) index];
 
     if (std::abs (clamped - stored.load (std::memory_order_relaxed)) > 0.000001f)

@@ -18,7 +18,7 @@ enum TuningIndex : int
     numTuningValues
 };
 
-struct TuningSpec
+struct TuningDefinition
 {
     const char* name;   // the tuning panel's caption
     float defaultValue;
@@ -27,7 +27,7 @@ struct TuningSpec
 };
 
 /** Name, default and range of every value, indexed by TuningIndex. */
-const std::array<TuningSpec, numTuningValues>& tuningSpecs();
+const std::array<TuningDefinition, numTuningValues>& tuningDefinitions();
 
 /** A copy of every value, taken by the audio thread once per chunk. */
 struct TuningSnapshot

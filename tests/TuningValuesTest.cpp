@@ -10,7 +10,7 @@ using zolv::TuningValues;
 
 TEST (TuningValues, FortySixNamedValuesStartAtTheirDefaults)
 {
-    const auto& specs = zolv::tuningSpecs();
+    const auto& specs = zolv::tuningDefinitions();
     ASSERT_EQ (specs.size(), 46u);
 
     TuningValues tuning;
@@ -60,8 +60,8 @@ TEST (TuningValues, SettersClampAndNotifyOnlyOnARealChange)
     {
         notifications = 0;
         tuning.set (c.index, c.value);
-        EXPECT_FLOAT_EQ (tuning.get (c.index), c.stored) << zolv::tuningSpecs()[(size_t) c.index].name;
-        EXPECT_EQ (notifications, c.notified) << zolv::tuningSpecs()[(size_t) c.index].name << " <- " << c.value;
+        EXPECT_FLOAT_EQ (tuning.get (c.index), c.stored) << zolv::tuningDefinitions()[(size_t) c.index].name;
+        EXPECT_EQ (notifications, c.notified) << zolv::tuningDefinitions()[(size_t) c.index].name << " <- " << c.value;
     }
 }
 
