@@ -18,5 +18,9 @@ add_dependencies(zolv-tests zolv-render zolv-host zolv-gallery ZOLV_VST3 ZOLV_LV
 
 gtest_discover_tests(zolv-tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
+# The LV2 bundle in a real host: jalv on a JACK server with the dummy driver.
+add_test(NAME Jalv.SmokeTest COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/scripts/jalv-smoke.sh" "${ZOLV_LV2_BUNDLE_DIR}")
+set_tests_properties(Jalv.SmokeTest PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+
 include(Sanitizers)
 include(RealtimeTests)

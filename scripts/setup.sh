@@ -7,6 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source libgtest-dev libbenchmark-dev
     hydrogen-data
+    jalv jackd2
 )
 
 missing=()
