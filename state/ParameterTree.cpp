@@ -169,6 +169,15 @@ bool isWellFormedXmlText (const void* data, size_t sizeInBytes)
         || ! juce::CharPointer_UTF8::isValidString (text, (int) sizeInBytes))
         return false;
 
+    // A processing instruction anywhere but at the very start (the XML declaration,
+    // after an optional byte-order mark) sends the framework's parser into an endless
+    // loop; none of our documents carries one.
+    const size_t start = sizeInBytes >= 3 && (juce::uint8) text[0] == 0xef && (juce::uint8) text[1] == 0xbb
+                                 && (juce::uint8) text[2] == 0xbf ? 3 : 0;
+    for (size_t i = 0; i + 1 < sizeInBytes && text[i] != 0; ++i)
+        if (text[i] == '<' && text[i + 1] == '?' && i != start)
+            return false;
+
     // A character reference names one Unicode code point (not 0, not a surrogate).
     for (size_t i = 0; i + 1 < sizeInBytes && text[i] != 0; ++i)
     {

@@ -680,6 +680,9 @@ TEST (PresetStore, BrokenFilesChangeNothing)
         { "binary", juce::String::repeatedString ("\x01\x02", 100) },
         { "only a declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" },
         { "too large", presetText (param ("Threshold", "-10.0") + juce::String::repeatedString (" ", (int) PresetStore::maximumPresetFileBytes)) },
+        // A processing instruction inside the root once sent the XML parser into an endless loop.
+        { "stray processing instruction", juce::File (ZOLV_TEST_DATA_DIR).getChildFile ("preset-file-xml-hang.vel").loadFileAsString() },
+        { "processing instruction in a value", presetText (param ("Threshold", "<?x?>-10.0")) },
     };
 
     for (const auto& c : cases)
