@@ -55,6 +55,25 @@ DebleedChunkValues computeDebleedChunkValues (const ParameterSnapshot& params, c
     v.cymbalWeight = 0.45f * percentWeight (cymBias);
     v.thresholdDecibels = params.thresholdDecibels;
     v.okScore = params.mixing ? 0.35f : 0.25f;
+
+    v.restingTarget = depthTargetFor (v.depthDecibels);
+    v.restingReference = expanderReferenceFor (v.thresholdDecibels, v.hfAmount);
+    v.restingExpanderFloor = expanderFloorFor (v.hfAmount);
     return v;
+}
+
+float depthTargetFor (float depthDecibels) noexcept
+{
+    return std::clamp (decibelsToGain (-depthDecibels), 0.0f, 1.0f);
+}
+
+float expanderReferenceFor (float thresholdDecibels, float amount) noexcept
+{
+    return decibelsToGain (thresholdDecibels - (7.0f * amount + 4.0f));
+}
+
+float expanderFloorFor (float amount) noexcept
+{
+    return decibelsToGain (-18.0f * amount);
 }
 } // namespace zolv::dsp

@@ -31,7 +31,19 @@ struct DebleedChunkValues
     float cymbalWeight = 0.45f;     // 0.45 x "CYM BIAS"
     float thresholdDecibels = -24.0f;
     float okScore = 0.25f;          // a judged score this high re-opens the de-bleed
+
+    // The depth target and the expander's reference and floor when no loud passage
+    // earns relief (nearly every sample), worked out once per chunk rather than per sample.
+    float restingTarget = 1.0f;
+    float restingReference = 0.0f;
+    float restingExpanderFloor = 1.0f;
 };
+
+/** The depth target, the expander's reference below the threshold and its deepest
+    gain, for a depth, HF amount and threshold. */
+float depthTargetFor (float depthDecibels) noexcept;
+float expanderReferenceFor (float thresholdDecibels, float amount) noexcept;
+float expanderFloorFor (float amount) noexcept;
 
 DebleedChunkValues computeDebleedChunkValues (const ParameterSnapshot& params, const TuningSnapshot& tuning,
                                               double sampleRate, int latencySamples) noexcept;

@@ -8,6 +8,12 @@
 
 namespace zolv::dsp
 {
+namespace
+{
+    // Cymbals ringing dip the upper band by up to 2 dB (a factor of about 0.206 off).
+    const float cymbalDipDepth = 1.0f - decibelsToGain (-2.0f);
+} // namespace
+
 void DebleedGain::prepare (double sampleRate) noexcept
 {
     upperBandHighPass = biquad::highPass (std::min (2000.0, 0.49 * sampleRate), sampleRate);
@@ -58,15 +64,16 @@ float DebleedGain::process (const DebleedSampleInputs& in, const DebleedChunkVal
     }
 
     // Loud passages of the drum itself earn relief from the depth and the expander.
-    const auto levelDb = std::max (20.0f * std::log10 (std::max (in.slowLevel, 1.0e-9f)), -100.0f);
     float relief = 0.0f;
     bool loud = false;
     if (in.recognised && (in.trigger || in.gateOpen))
     {
+        const auto levelDb = std::max (20.0f * std::log10 (std::max (in.slowLevel, 1.0e-9f)), -100.0f);
         relief = std::clamp ((levelDb - v.thresholdDecibels - 6.0f) / 12.0f, 0.0f, 1.0f);
         loud = levelDb - v.thresholdDecibels > 6.0f && in.gateGain > 0.98f;
     }
-    const auto target = std::clamp (decibelsToGain (-(1.0f - relief) * v.depthDecibels), 0.0f, 1.0f);
+    const auto resting = relief == 0.0f;
+    const auto target = resting ? v.restingTarget : depthTargetFor ((1.0f - relief) * v.depthDecibels);
     const auto amount = (1.0f - relief) * v.hfAmount;
 
     const auto holding = hold > 0;
@@ -108,12 +115,12 @@ float DebleedGain::process (const DebleedSampleInputs& in, const DebleedChunkVal
     {
         // Below a reference under the threshold the upper band is taken for bleed and
         // pushed down the further it sits below it.
-        const auto reference = decibelsToGain (v.thresholdDecibels - (7.0f * amount + 4.0f));
+        const auto reference = resting ? v.restingReference : expanderReferenceFor (v.thresholdDecibels, amount);
         auto goal = 1.0f;
         if (follower < reference)
         {
             const auto ratio = std::clamp (follower / std::max (reference, 1.0e-6f), 1.0e-6f, 1.0f);
-            goal = std::max (std::pow (ratio, 3.5f * amount), decibelsToGain (-18.0f * amount));
+            goal = std::max (std::pow (ratio, 3.5f * amount), resting ? v.restingExpanderFloor : expanderFloorFor (amount));
         }
         const auto k = bleedGain < goal ? v.followerAttack : v.followerRelease;
         bleedGain = goal + (bleedGain - goal) * k;
@@ -126,7 +133,7 @@ float DebleedGain::process (const DebleedSampleInputs& in, const DebleedChunkVal
     }
 
     const auto cymbalTerm = afterHold ? std::clamp (v.hfAmount * in.cymbalLikelihood * v.cymbalWeight, 0.0f, 1.0f) : 0.0f;
-    const auto cymbalDip = 1.0f - (1.0f - decibelsToGain (-2.0f)) * cymbalTerm;
+    const auto cymbalDip = 1.0f - cymbalDipDepth * cymbalTerm;
     return std::clamp (bleedGain * depthGain * cymbalDip, 0.0f, 1.0f);
 }
 } // namespace zolv::dsp
