@@ -5,7 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "TemporaryFolder.h"
+#include "ChildRun.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,7 @@ namespace
 {
 using zolv::test::TemporaryFolder;
 
-struct RunResult
-{
-    int exitCode = -1;
-    juce::String out;
-    juce::String err;
-};
+using zolv::test::RunResult;
 
 /** A working folder and a HOME of the renderer's own, so that its presets never
     touch the user's. */
@@ -36,25 +31,7 @@ struct RenderSandbox
 
     RunResult run (const juce::StringArray& arguments) const
     {
-        const auto outFile = temp / "stdout";
-        const auto errFile = temp / "stderr";
-
-        juce::StringArray command { "/bin/sh", "-c",
-                                    "cd \"$1\" || exit 99; HOME=$2; export HOME; out=$3; err=$4; shift 4; "
-                                    "exec \"$@\" >\"$out\" 2>\"$err\"",
-                                    "sh", work.getFullPathName(), home.getFullPathName(),
-                                    outFile.getFullPathName(), errFile.getFullPathName(), ZOLV_RENDER_PATH };
-        command.addArray (arguments);
-
-        juce::ChildProcess process;
-        RunResult result;
-        if (! process.start (command, 0) || ! process.waitForProcessToFinish (120000))
-            return result;
-
-        result.exitCode = (int) process.getExitCode();
-        result.out = outFile.loadFileAsString();
-        result.err = errFile.loadFileAsString();
-        return result;
+        return zolv::test::runCaptured (ZOLV_RENDER_PATH, arguments, work, home);
     }
 
     TemporaryFolder temp;

@@ -5,7 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "TemporaryFolder.h"
+#include "ChildRun.h"
 
 #include <gtest/gtest.h>
 
@@ -18,35 +18,12 @@ namespace
 {
 using zolv::test::TemporaryFolder;
 
-struct RunResult
-{
-    int exitCode = -1;
-    juce::String out;
-    juce::String err;
-};
+using zolv::test::RunResult;
 
 /** Runs zolv-render in workingFolder with its two output streams captured apart. */
 RunResult runRender (const juce::StringArray& arguments, const juce::File& workingFolder)
 {
-    const TemporaryFolder streams;
-    const auto outFile = streams / "stdout";
-    const auto errFile = streams / "stderr";
-
-    juce::StringArray command { "/bin/sh", "-c",
-                                "cd \"$1\" || exit 99; out=$2; err=$3; shift 3; exec \"$@\" >\"$out\" 2>\"$err\"",
-                                "sh", workingFolder.getFullPathName(), outFile.getFullPathName(),
-                                errFile.getFullPathName(), ZOLV_RENDER_PATH };
-    command.addArray (arguments);
-
-    juce::ChildProcess process;
-    RunResult result;
-    if (! process.start (command, 0) || ! process.waitForProcessToFinish (120000))
-        return result;
-
-    result.exitCode = (int) process.getExitCode();
-    result.out = outFile.loadFileAsString();
-    result.err = errFile.loadFileAsString();
-    return result;
+    return zolv::test::runCaptured (ZOLV_RENDER_PATH, arguments, workingFolder);
 }
 
 struct AudioFile
