@@ -59,7 +59,15 @@ DebleedChunkValues computeDebleedChunkValues (const ParameterSnapshot& params, c
     v.restingTarget = depthTargetFor (v.depthDecibels);
     v.restingReference = expanderReferenceFor (v.thresholdDecibels, v.hfAmount);
     v.restingExpanderFloor = expanderFloorFor (v.hfAmount);
+    v.compressorQuietLevel = quietLevelBelow (v.compressorReferenceDecibels);
+    v.reliefQuietLevel = quietLevelBelow (v.thresholdDecibels + 6.0f);
     return v;
+}
+
+float quietLevelBelow (float decibels) noexcept
+{
+    // The margin (about 0.001 dB) covers the rounding of log10 and of the dB arithmetic.
+    return decibels > -99.0f ? 0.9999f * decibelsToGain (decibels) : -1.0f;
 }
 
 float depthTargetFor (float depthDecibels) noexcept

@@ -37,6 +37,12 @@ struct DebleedChunkValues
     float restingTarget = 1.0f;
     float restingReference = 0.0f;
     float restingExpanderFloor = 1.0f;
+
+    // Linear levels safely below the compressor's reference and below the level where
+    // a loud passage starts to earn relief: under them the answer is known without a
+    // logarithm. -1 where the dB floor of -100 could still lift a quiet level past them.
+    float compressorQuietLevel = -1.0f;
+    float reliefQuietLevel = -1.0f;
 };
 
 /** The depth target, the expander's reference below the threshold and its deepest
@@ -44,6 +50,9 @@ struct DebleedChunkValues
 float depthTargetFor (float depthDecibels) noexcept;
 float expanderReferenceFor (float thresholdDecibels, float amount) noexcept;
 float expanderFloorFor (float amount) noexcept;
+/** A linear level a little below a level in dB, so that anything at or under it is
+    certainly below the dB level after 20 log10; -1 at or below -100 dB. */
+float quietLevelBelow (float decibels) noexcept;
 
 DebleedChunkValues computeDebleedChunkValues (const ParameterSnapshot& params, const TuningSnapshot& tuning,
                                               double sampleRate, int latencySamples) noexcept;

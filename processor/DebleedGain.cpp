@@ -66,7 +66,7 @@ float DebleedGain::process (const DebleedSampleInputs& in, const DebleedChunkVal
     // Loud passages of the drum itself earn relief from the depth and the expander.
     float relief = 0.0f;
     bool loud = false;
-    if (in.recognised && (in.trigger || in.gateOpen))
+    if (in.recognised && (in.trigger || in.gateOpen) && in.slowLevel > v.reliefQuietLevel)
     {
         const auto levelDb = std::max (20.0f * std::log10 (std::max (in.slowLevel, 1.0e-9f)), -100.0f);
         relief = std::clamp ((levelDb - v.thresholdDecibels - 6.0f) / 12.0f, 0.0f, 1.0f);

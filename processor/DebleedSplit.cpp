@@ -7,20 +7,29 @@ namespace zolv::dsp
 {
 namespace
 {
-    // Eight running sums side by side: the compiler keeps them in SIMD registers,
-    // where a single sum would chain every multiply-add to the one before.
-    float dotProduct (const float* a, const float* b, int n) noexcept
+    // The taps are symmetric about the centre, so each pair of samples equally far
+    // from it is added first and multiplied once: half the multiplies. Eight running
+    // sums side by side let the compiler keep them in SIMD registers, where a single
+    // sum would chain every multiply-add to the one before. Built for AVX2 as well,
+    // picked at load time where the processor has it.
+    __attribute__ ((target_clones ("avx2", "default")))
+    float symmetricDotProduct (const float* taps, const float* newestFirst) noexcept
     {
-        float lanes[8] = {};
-        int i = 0;
-        for (; i + 8 <= n; i += 8)
-            for (int k = 0; k < 8; ++k)
-                lanes[k] += a[i + k] * b[i + k];
+        constexpr int centre = DebleedFirTable::centreTap;
+        constexpr int last = DebleedFirTable::numTaps - 1;
+        static_assert (last == 2 * centre && centre % 8 == 0);
 
-        float sum = ((lanes[0] + lanes[4]) + (lanes[1] + lanes[5])) + ((lanes[2] + lanes[6]) + (lanes[3] + lanes[7]));
-        for (; i < n; ++i)
-            sum += a[i] * b[i];
-        return sum;
+        float reversed[centre];
+        for (int i = 0; i < centre; ++i)
+            reversed[i] = newestFirst[last - i];
+
+        float lanes[8] = {};
+        for (int i = 0; i < centre; i += 8)
+            for (int k = 0; k < 8; ++k)
+                lanes[k] += taps[i + k] * (newestFirst[i + k] + reversed[i + k]);
+
+        const auto sum = ((lanes[0] + lanes[4]) + (lanes[1] + lanes[5])) + ((lanes[2] + lanes[6]) + (lanes[3] + lanes[7]));
+        return sum + taps[centre] * newestFirst[centre];
     }
 } // namespace
 
@@ -65,9 +74,11 @@ int DebleedFirTable::indexFor (float cutHz) const noexcept
 
 void DebleedSplit::prepare (double sampleRate, int maximumBlockSize)
 {
-    liveHighPass.prepare ({ sampleRate, (juce::uint32) std::max (1, maximumBlockSize), 1 });
-    liveHighPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    juce::ignoreUnused (maximumBlockSize);
+    liveHighPass.prepare (sampleRate);
     liveHighPass.setResonance (1.0f / std::sqrt (2.0f));
+    liveHighPass.setCutoffFrequency (1000.0f);
+    liveCutHz = 1000.0f;
     reset();
 }
 
@@ -82,8 +93,11 @@ void DebleedSplit::reset() noexcept
 
 void DebleedSplit::setCutoff (float cutHz) noexcept
 {
-    if (liveHighPass.getCutoffFrequency() != cutHz)
+    if (liveCutHz != cutHz)
+    {
+        liveCutHz = cutHz;
         liveHighPass.setCutoffFrequency (cutHz);
+    }
 }
 
 void DebleedSplit::setFirCoefficients (DebleedFirTable::Coefficients::Ptr coefficients) noexcept
@@ -102,7 +116,7 @@ DebleedSplit::Bands DebleedSplit::splitLinearPhase (float x) noexcept
     float low = 0.0f;
     if (fir != nullptr)
     {
-        low = dotProduct (fir->getRawCoefficients(), history.data() + historyIndex, taps);
+        low = symmetricDotProduct (fir->getRawCoefficients(), history.data() + historyIndex);
     }
 
     ring[(size_t) ringIndex] = x;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StateVariableFilter.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -56,7 +58,7 @@ public:
 
     Bands splitLive (float x) noexcept
     {
-        const auto high = liveHighPass.processSample (0, x);
+        const auto high = liveHighPass.processHighPass (x);
         return { x - high, high, x };
     }
 
@@ -66,7 +68,8 @@ public:
     static float recombine (Bands bands, float highGain) noexcept { return bands.whole + bands.high * (highGain - 1.0f); }
 
 private:
-    juce::dsp::StateVariableTPTFilter<float> liveHighPass;
+    StateVariableFilter liveHighPass;
+    float liveCutHz = -1.0f;
     DebleedFirTable::Coefficients::Ptr fir;
 
     // The FIR's input history, written twice so that the newest 129 samples are

@@ -9,12 +9,11 @@ namespace zolv::dsp
 {
 void HighFrequencyCompressor::prepare (double sampleRate, int maximumBlockSize)
 {
-    const juce::dsp::ProcessSpec oneChannel { sampleRate, (juce::uint32) std::max (1, maximumBlockSize), 1 };
+    (void) maximumBlockSize;
     for (auto* filters : { &dryHighPass, &processedHighPass })
         for (auto& filter : *filters)
         {
-            filter.prepare (oneChannel);
-            filter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+            filter.prepare (sampleRate);
             filter.setResonance (1.0f / std::sqrt (2.0f));
         }
     for (auto& filter : dryHighPass)
@@ -37,12 +36,16 @@ float HighFrequencyCompressor::gainFor (const float* dry, int numChannels, const
     if (v.upperAmount <= 0.00001f)
         return 1.0f;
 
-    auto level = std::abs (dryHighPass[0].processSample (0, dry[0]));
+    auto level = std::abs (dryHighPass[0].processHighPass (dry[0]));
     if (numChannels > 1)
-        level = 0.5f * (level + std::abs (dryHighPass[1].processSample (0, dry[1])));
+        level = 0.5f * (level + std::abs (dryHighPass[1].processHighPass (dry[1])));
 
     const auto k = level > follower ? v.hfFollowerAttack : v.hfFollowerRelease;
     follower = (1.0f - k) * level + k * follower;
+
+    // Below the reference the cut is 0 dB: no need for the logarithm.
+    if (follower <= v.compressorQuietLevel)
+        return 1.0f;
 
     const auto levelDb = std::max (20.0f * std::log10 (std::max (follower, 1.0e-9f)), -100.0f);
     const auto x = std::clamp (std::clamp ((levelDb - v.compressorReferenceDecibels) / 18.0f, 0.0f, 1.0f) * v.compressorModeFactor, 0.0f, 1.0f);

@@ -2,7 +2,7 @@
 
 #include "DebleedChunkValues.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include "StateVariableFilter.h"
 
 #include <array>
 
@@ -23,12 +23,12 @@ public:
     /** Applies the gain to one channel's processed sample; the filter runs every sample. */
     float apply (int channel, float processed, float hfGain) noexcept
     {
-        const auto upper = processedHighPass[(size_t) channel].processSample (0, processed);
+        const auto upper = processedHighPass[(size_t) channel].processHighPass (processed);
         return hfGain < 0.9999f ? processed + (hfGain - 1.0f) * upper : processed;
     }
 
 private:
-    std::array<juce::dsp::StateVariableTPTFilter<float>, 2> dryHighPass, processedHighPass;
+    std::array<StateVariableFilter, 2> dryHighPass, processedHighPass;
     float follower = 0.0f;
 };
 } // namespace zolv::dsp

@@ -76,24 +76,60 @@ void ModeEqualiser::design (const EqualiserRecord& record, GateMode mode, bool m
     cachedValues = cacheValuesOf (record);
 }
 
+namespace
+{
+    // All running stages of one channel in a single pass over the samples: each
+    // sample's stages chain, but consecutive samples overlap in the pipeline, where a
+    // pass per stage would wait on every multiply-add of its own feedback.
+    template <int numActive>
+    void runStages (float* samples, int numSamples, const BiquadCoefficients* c, BiquadState* s) noexcept
+    {
+        std::array<BiquadState, (size_t) numActive> local;
+        std::copy (s, s + numActive, local.begin());
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            auto x = samples[i];
+            for (size_t k = 0; k < local.size(); ++k)
+                x = local[k].process (x, c[k]);
+            samples[i] = x;
+        }
+
+        std::copy (local.begin(), local.end(), s);
+    }
+} // namespace
+
 void ModeEqualiser::process (float* const* channels, int numChannels, int numSamples) noexcept
 {
+    // The running stages, in order, packed together.
+    std::array<BiquadCoefficients, numStages> active;
+    std::array<size_t, numStages> activeIndex {};
+    int numActive = 0;
+    for (size_t stage = 0; stage < numStages; ++stage)
+        if (! bypassed[stage])
+        {
+            activeIndex[(size_t) numActive] = stage;
+            active[(size_t) numActive++] = stages[stage];
+        }
+
     for (int channel = 0; channel < std::min (numChannels, 2); ++channel)
     {
         auto& channelState = state[(size_t) channel];
+        std::array<BiquadState, numStages> packed;
+        for (int k = 0; k < numActive; ++k)
+            packed[(size_t) k] = channelState[activeIndex[(size_t) k]];
+
         auto* samples = channels[channel];
+        if (numActive == numStages)
+            runStages<numStages> (samples, numSamples, active.data(), packed.data());
+        else if (numActive == numStages - 2)
+            runStages<numStages - 2> (samples, numSamples, active.data(), packed.data());
+        else
+            for (int k = 0; k < numActive; ++k)
+                runStages<1> (samples, numSamples, active.data() + k, packed.data() + k);
 
-        for (size_t stage = 0; stage < numStages; ++stage)
-        {
-            if (bypassed[stage])
-                continue;
-
-            const auto c = stages[stage];
-            auto s = channelState[stage];
-            for (int i = 0; i < numSamples; ++i)
-                samples[i] = s.process (samples[i], c);
-            channelState[stage] = s;
-        }
+        for (int k = 0; k < numActive; ++k)
+            channelState[activeIndex[(size_t) k]] = packed[(size_t) k];
     }
 }
 

@@ -24,18 +24,12 @@ void SidechainConditioner::prepare (double newSampleRate, int chunkCapacity, con
     scratch.setSize (2, chunkCapacity, false, true, false);
     scratch.clear();
 
-    const juce::dsp::ProcessSpec oneChannel { sampleRate, (juce::uint32) chunkCapacity, 1 };
     for (auto* filters : { &highPass, &lowPass })
         for (auto& filter : *filters)
         {
-            filter.prepare (oneChannel);
+            filter.prepare (sampleRate);
             filter.setResonance (1.0f / std::sqrt (2.0f));
-            filter.reset();
         }
-    for (auto& filter : highPass)
-        filter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    for (auto& filter : lowPass)
-        filter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
 
     const auto rampSteps = (int) std::floor (0.03 * sampleRate);
     for (auto* smoother : { &highPassHz, &lowPassHz, &tiltAmount })
@@ -139,8 +133,8 @@ void SidechainConditioner::tiltAndFilter (int numChannels, int numSamples) noexc
             auto& low = tiltLow[(size_t) channel];
             low = (1.0f - a) * x + a * low;
             auto y = (x - low) * tiltGain + low;
-            y = highPass[(size_t) channel].processSample (0, y);
-            y = lowPass[(size_t) channel].processSample (0, y);
+            y = highPass[(size_t) channel].processHighPass (y);
+            y = lowPass[(size_t) channel].processLowPass (y);
             samples[i] = y;
         }
     }

@@ -3,10 +3,10 @@
 #include "GateMode.h"
 #include "ModeEqualiser.h"
 #include "ParameterSnapshot.h"
+#include "StateVariableFilter.h"
 #include "TuningValues.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 
@@ -56,7 +56,7 @@ private:
     float tiltCoefficient = 0.0f;
     std::array<float, 2> tiltLow {};
 
-    std::array<juce::dsp::StateVariableTPTFilter<float>, 2> highPass, lowPass;
+    std::array<StateVariableFilter, 2> highPass, lowPass;
     float lastHighPassHz = -1.0f, lastLowPassHz = -1.0f;
     int cutoffUpdates = 0;
 

@@ -219,3 +219,17 @@ TEST (Debleed, ZeroLeavesTheGatedSignalUntouched)
                     << "channel " << c << " sample " << i;
     }
 }
+
+// Levels under the quiet level skip a logarithm, so they must really lie below the
+// dB level once converted; -100 dB and below (where the dB floor applies) never skip.
+TEST (DebleedValues, QuietLevelsAreBelowTheirDecibelLevel)
+{
+    for (float decibels = -98.9f; decibels <= 24.0f; decibels += 0.037f)
+    {
+        const auto quiet = quietLevelBelow (decibels);
+        ASSERT_GT (quiet, 0.0f);
+        EXPECT_LT (20.0f * std::log10 (quiet), decibels) << decibels;
+    }
+    EXPECT_EQ (quietLevelBelow (-100.0f), -1.0f);
+    EXPECT_EQ (quietLevelBelow (-130.0f), -1.0f);
+}
