@@ -9,10 +9,16 @@ target_link_libraries(zolv_tooling PUBLIC zolv_shared_code)
 add_executable(zolv-render tools/render/RenderMain.cpp)
 target_link_libraries(zolv-render PRIVATE zolv_tooling)
 
-# The headless host loads the built bundles through JUCE's own hosting classes,
-# so it compiles JUCE with hosting switched on and does not link the plug-in code.
+# The headless host loads the built bundles (and installed LV2 plug-ins, to time
+# them side by side) through JUCE's own hosting classes, so it compiles JUCE with
+# hosting switched on and does not link the plug-in code.
 juce_add_console_app(zolv-host PRODUCT_NAME "zolv-host")
-target_sources(zolv-host PRIVATE tools/host/HostMain.cpp)
+target_sources(zolv-host PRIVATE
+    tools/host/HostMain.cpp
+    tools/host/Hosting.cpp
+    tools/host/HostParameters.cpp
+    tools/host/Validate.cpp
+    tools/host/Bench.cpp)
 target_compile_definitions(zolv-host PRIVATE
     JUCE_PLUGINHOST_VST3=1
     JUCE_PLUGINHOST_LV2=1
