@@ -18,7 +18,10 @@ target_sources(zolv-host PRIVATE
     tools/host/Hosting.cpp
     tools/host/HostParameters.cpp
     tools/host/Validate.cpp
-    tools/host/Bench.cpp)
+    tools/host/Bench.cpp
+    state/StrictUtf8.cpp)
+# The host builds one file of the plug-in code (a text check) from the source tree.
+target_include_directories(zolv-host PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_compile_definitions(zolv-host PRIVATE
     JUCE_PLUGINHOST_VST3=1
     JUCE_PLUGINHOST_LV2=1

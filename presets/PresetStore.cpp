@@ -1,6 +1,7 @@
 #include "PresetStore.h"
 
 #include "state/ParameterTree.h"
+#include "state/StrictUtf8.h"
 
 #include "PresetXml.h"
 
@@ -8,6 +9,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <optional>
 
 #if ! JUCE_WINDOWS
@@ -185,22 +188,57 @@ juce::File PresetStore::resolvePreset (const juce::String& reference) const
     return file.isAChildOf (presetRoot) ? file : juce::File();
 }
 
+namespace
+{
+    namespace fs = std::filesystem;
+
+    /** Adds "relative/name" (without the extension) for every preset file below the
+        folder. Walked here rather than by the framework's search: a name that is not
+        UTF-8 (a file copied from another system, say) is skipped before any string is
+        made of it. A folder already seen, reached again through a link, is not entered
+        twice, so a link back up the tree cannot make the walk endless. */
+    void collectPresets (const fs::path& folder, const std::string& relative, std::set<fs::path>& visited,
+                         juce::StringArray& references)
+    {
+        const std::string_view extension (PresetStore::presetExtension);
+        std::error_code error;
+        for (fs::directory_iterator it (folder, fs::directory_options::skip_permission_denied, error), end;
+             ! error && it != end; it.increment (error))
+        {
+            const auto name = it->path().filename().string();
+            if (! isStrictUtf8 (name))
+                continue;
+
+            std::error_code statusError;
+            if (it->is_directory (statusError))
+            {
+                const auto canonical = fs::canonical (it->path(), statusError);
+                if (! statusError && visited.insert (canonical).second)
+                    collectPresets (it->path(), relative + name + "/", visited, references);
+            }
+            else if (it->is_regular_file (statusError) && name.size() > extension.size()
+                     && std::string_view (name).substr (name.size() - extension.size()) == extension)
+            {
+                // Only files in a folder of the root are presets.
+                if (! relative.empty())
+                    references.add (juce::String::fromUTF8 ((relative + name.substr (0, name.size() - extension.size())).c_str()));
+            }
+        }
+    }
+} // namespace
+
 juce::StringArray PresetStore::listPresets() const
 {
     juce::StringArray references;
     if (presetRoot == juce::File() || ! presetRoot.isDirectory())
         return references;
 
-    // A symbolic link that leads back up the tree must not make the search endless.
-    const auto files = presetRoot.findChildFiles (juce::File::findFiles, true, juce::String ("*") + presetExtension,
-                                                  juce::File::FollowSymlinks::noCycles);
-    for (const auto& file : files)
-    {
-        const auto relative = file.getRelativePathFrom (presetRoot);
-        const auto reference = relative.upToLastOccurrenceOf (presetExtension, false, false).replace ("\\", "/");
-        if (reference.containsChar ('/'))
-            references.add (reference);
-    }
+    const fs::path root (presetRoot.getFullPathName().toStdString());
+    std::error_code error;
+    std::set<fs::path> visited;
+    if (const auto canonicalRoot = fs::canonical (root, error); ! error)
+        visited.insert (canonicalRoot);
+    collectPresets (root, {}, visited, references);
 
     references.sort (false);
     return references;

@@ -8,6 +8,8 @@ packages=(
     juce-modules-source libgtest-dev libbenchmark-dev
     hydrogen-data
     jalv jackd2
+    lsp-plugins-lv2
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "ParameterTree.h"
+#include "StrictUtf8.h"
 
 #include "processor/ParameterIds.h"
 
@@ -166,7 +167,7 @@ bool isWellFormedXmlText (const void* data, size_t sizeInBytes)
 {
     const auto* text = static_cast<const char*> (data);
     if (sizeInBytes > (size_t) std::numeric_limits<int>::max()
-        || ! juce::CharPointer_UTF8::isValidString (text, (int) sizeInBytes))
+        || ! isStrictUtf8 (text, sizeInBytes))
         return false;
 
     // A processing instruction anywhere but at the very start (the XML declaration,

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -315,10 +316,29 @@ TEST (PresetStore, ListPresetsListsFilesInFoldersOnly)
     writeFile (user.getChildFile ("notes.txt"), "not a preset");
     writeFile (root.getChildFile ("Other/Deep/x.vel"), presetText (""));
     user.getChildFile ("Folder.vel").createDirectory();
+    // Names that are not UTF-8 (copied from another system, say) are passed over,
+    // files and folders alike.
+    const std::string badNames[] = { "Caf\xe9.vel", "\xc0\xbe.vel", "\xff/inside.vel" };
+    for (const auto& badName : badNames)
+    {
+        const auto path = user.getFullPathName().toStdString() + "/" + badName;
+        if (const auto slash = path.rfind ('/'); slash > (size_t) user.getFullPathName().getNumBytesAsUTF8())
+        {
+            ASSERT_EQ (::mkdir (path.substr (0, slash).c_str(), 0755), 0);
+        }
+        const auto fd = ::open (path.c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE (fd, 0) << path;
+        ::close (fd);
+    }
     // A link back up the tree must not make the listing endless.
     ASSERT_TRUE (root.createSymbolicLink (user.getChildFile ("Loop"), true));
 
     const auto references = fixture.store.listPresets();
+
+    // The framework's own folder walk (the fixture's clean-up) must never meet them.
+    for (const auto& badName : badNames)
+        ::unlink ((user.getFullPathName().toStdString() + "/" + badName).c_str());
+    ::rmdir ((user.getFullPathName().toStdString() + "/\xff").c_str());
 
     juce::StringArray expected;
     for (const auto* fileName : PresetStore::getFactoryPresetFileNames())
@@ -689,6 +709,18 @@ TEST (PresetStore, BrokenFilesChangeNothing)
     {
         const auto file = writeFile (folder.getChildFile (juce::String (c.name) + ".vel"), c.text);
         EXPECT_FALSE (fixture.store.loadPresetFile (file)) << c.name;
+    }
+
+    // Bytes the framework's strings cannot hold safely: overlong forms (the first
+    // decodes to the terminator, the second to '>'), a surrogate, Latin-1.
+    const auto good = presetText (param ("Threshold", "-10.0")).toStdString();
+    for (const std::string bad : { "\xc0\x80", "\xc0\xbe", "\xed\xa0\x80", "\xe9" })
+    {
+        auto damaged = good;
+        damaged.insert (damaged.find ("-10.0"), bad);
+        const auto file = folder.getChildFile ("not-utf8.vel");
+        ASSERT_TRUE (file.replaceWithData (damaged.data(), damaged.size()));
+        EXPECT_FALSE (fixture.store.loadPresetFile (file)) << juce::String::toHexString (bad.data(), (int) bad.size());
     }
 
     // Missing files, folders and FIFOs are not read either.

@@ -525,7 +525,7 @@ TEST (StateBadInput, DamagedDocumentsChangeNothing)
             return block;
         };
         const auto at = text.find ("User/Kick A");
-        for (auto* replacement : { "User/\xff\xfe", "User/\xc3", "User/&#99999999;", "User/&#xD800;", "User/&#;", "User/&#12" })
+        for (auto* replacement : { "User/\xff\xfe", "User/\xc3", "User/\xc0\x80", "User/\xc0\xbe", "User/\xed\xa0\x80", "User/&#99999999;", "User/&#xD800;", "User/&#;", "User/&#12" })
         {
             auto damaged = text;
             damaged.replace (at, 11, replacement);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/StrictUtf8.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
@@ -43,14 +45,14 @@ inline void initialiseProcess()
     std::abort();
 }
 
-/** The input as text, or nothing when it is not valid UTF-8: the framework's strings
-    may only hold valid UTF-8 (broken sequences make them read past their end), and
-    every text reaching the code under test (typed, from a host, from a checked file)
-    is valid. */
+/** The input as text, or nothing when it is not strictly UTF-8: the framework's
+    strings may only hold such text (broken or overlong sequences make them read or
+    write past their end), and every text reaching the code under test (typed, from a
+    host, from a checked file or folder listing) has been checked to be so. */
 inline std::optional<juce::String> textOf (const uint8_t* data, size_t size)
 {
     const auto* bytes = reinterpret_cast<const char*> (data);
-    if (size > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+    if (size > (size_t) std::numeric_limits<int>::max() || ! zolv::isStrictUtf8 (bytes, size))
         return std::nullopt;
     return juce::String::fromUTF8 (bytes, (int) size);
 }

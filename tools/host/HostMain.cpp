@@ -7,6 +7,7 @@
 #include "HostParameters.h"
 #include "Hosting.h"
 #include "Validate.h"
+#include "state/StrictUtf8.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -297,9 +298,17 @@ int main (int argc, char** argv)
 {
     const ScopedJuceInitialiser_GUI juceRuntime;
 
+    // The framework's strings cannot hold bytes that are not UTF-8 safely.
     StringArray args;
     for (int i = 1; i < argc; ++i)
+    {
+        if (! zolv::isStrictUtf8 (argv[i]))
+        {
+            std::cerr << "zolv-host: argument " << i << " is not UTF-8 text\n";
+            return exitUsage;
+        }
         args.add (String::fromUTF8 (argv[i]));
+    }
 
     std::atomic<int> exitCode { exitFailure };
 
