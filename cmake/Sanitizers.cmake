@@ -22,3 +22,36 @@ add_test(NAME ThreadSanitizer.LearnHandOverAndDisplayRing COMMAND zolv-tsan-test
 set_tests_properties(ThreadSanitizer.LearnHandOverAndDisplayRing PROPERTIES
     ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 exitcode=66"
     TIMEOUT 600)
+
+# The whole processor under ThreadSanitizer: JUCE's modules and every source of the
+# plug-in are compiled once more with the instrumentation, straight into a test binary
+# of their own, so that an audio thread and the message thread can be run against each
+# other on the real ZOLVAPAudioProcessor (tests/tsan/). The plug-in, the tools and the
+# other tests are built exactly as before. The JUCE configuration (module switches,
+# plug-in defines, include folders) is the plug-in's own, taken from the shared-code
+# target ZOLV; the sources are its list, ZOLV_SOURCES.
+add_executable(zolv-tsan-processor-tests
+    ${ZOLV_SOURCES}
+    tests/tsan/TsanProcessorMain.cpp
+    tests/tsan/ProcessorConcurrencyTest.cpp)
+
+# The module targets add JUCE's sources to the target that links them: linked privately
+# here, they are compiled for this binary, with the flags below, and for nothing else.
+target_link_libraries(zolv-tsan-processor-tests PRIVATE
+    juce::juce_audio_utils
+    juce::juce_dsp
+    juce::juce_audio_plugin_client_utils
+    juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+    ZolvBinaryData
+    PkgConfig::ZOLV_CODECS
+    GTest::gtest)
+target_compile_definitions(zolv-tsan-processor-tests PRIVATE $<TARGET_PROPERTY:ZOLV,COMPILE_DEFINITIONS>)
+target_include_directories(zolv-tsan-processor-tests PRIVATE $<TARGET_PROPERTY:ZOLV,INCLUDE_DIRECTORIES>)
+# -O1 keeps the instrumented build quick to compile and the reports' stacks readable.
+target_compile_options(zolv-tsan-processor-tests PRIVATE -fsanitize=thread -O1 -g)
+target_link_options(zolv-tsan-processor-tests PRIVATE -fsanitize=thread)
+
+add_test(NAME ThreadSanitizer.ProcessorUnderConcurrentUse COMMAND zolv-tsan-processor-tests)
+set_tests_properties(ThreadSanitizer.ProcessorUnderConcurrentUse PROPERTIES
+    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 exitcode=66"
+    TIMEOUT 600)

@@ -3,6 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+// The loader picks a clone before ThreadSanitizer's runtime is up, and the sanitizer's
+// calls in the picker crash the program before main: that build has the plain one only.
+#if defined(__SANITIZE_THREAD__)
+ #define ZOLV_WITH_AVX2_CLONE
+#elif defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define ZOLV_WITH_AVX2_CLONE
+ #endif
+#endif
+#ifndef ZOLV_WITH_AVX2_CLONE
+ #define ZOLV_WITH_AVX2_CLONE __attribute__ ((target_clones ("avx2", "default")))
+#endif
+
 namespace zolv::dsp
 {
 namespace
@@ -12,7 +25,7 @@ namespace
     // sums side by side let the compiler keep them in SIMD registers, where a single
     // sum would chain every multiply-add to the one before. Built for AVX2 as well,
     // picked at load time where the processor has it.
-    __attribute__ ((target_clones ("avx2", "default")))
+    ZOLV_WITH_AVX2_CLONE
     float symmetricDotProduct (const float* taps, const float* newestFirst) noexcept
     {
         constexpr int centre = DebleedFirTable::centreTap;

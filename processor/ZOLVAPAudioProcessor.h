@@ -87,7 +87,12 @@ public:
     zolv::DisplayRing& getDisplayRing() noexcept { return displayRing; }
 
     /** A gate opening of the last chunk: where in the chunk (as the output hears it)
-        and the judged instrument score at that moment. */
+        and the judged instrument score at that moment.
+
+        This, the gain trace and the look-ahead latency below are the audio thread's
+        own per-chunk results, for whoever calls processBlock (the renderer, tests) to
+        read between calls; another thread reading them would race with the next
+        chunk. The editor reads the display ring instead. */
     struct Hit
     {
         int sample;
