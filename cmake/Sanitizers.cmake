@@ -32,7 +32,7 @@ set_tests_properties(ThreadSanitizer.LearnHandOverAndDisplayRing PROPERTIES
 # target ZOLV; the sources are its list, ZOLV_SOURCES.
 add_executable(zolv-tsan-processor-tests
     ${ZOLV_SOURCES}
-    tests/tsan/TsanProcessorMain.cpp
+    tests/TestMain.cpp
     tests/tsan/ProcessorConcurrencyTest.cpp)
 
 # The module targets add JUCE's sources to the target that links them: linked privately

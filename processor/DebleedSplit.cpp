@@ -85,13 +85,10 @@ int DebleedFirTable::indexFor (float cutHz) const noexcept
     return std::clamp ((int) std::lround (255.0f * std::log (clamped / 20.0f) / span), 0, numEntries - 1);
 }
 
-void DebleedSplit::prepare (double sampleRate, int maximumBlockSize)
+void DebleedSplit::prepare (double sampleRate)
 {
-    juce::ignoreUnused (maximumBlockSize);
     liveHighPass.prepare (sampleRate);
     liveHighPass.setResonance (1.0f / std::sqrt (2.0f));
-    liveHighPass.setCutoffFrequency (1000.0f);
-    liveCutHz = 1000.0f;
     reset();
 }
 
@@ -106,11 +103,8 @@ void DebleedSplit::reset() noexcept
 
 void DebleedSplit::setCutoff (float cutHz) noexcept
 {
-    if (liveCutHz != cutHz)
-    {
-        liveCutHz = cutHz;
+    if (liveHighPass.getCutoffFrequency() != cutHz)
         liveHighPass.setCutoffFrequency (cutHz);
-    }
 }
 
 void DebleedSplit::setFirCoefficients (DebleedFirTable::Coefficients::Ptr coefficients) noexcept

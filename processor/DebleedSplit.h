@@ -42,7 +42,7 @@ private:
 class DebleedSplit
 {
 public:
-    void prepare (double sampleRate, int maximumBlockSize);
+    void prepare (double sampleRate);
     void reset() noexcept;
 
     void setCutoff (float cutHz) noexcept;
@@ -69,7 +69,6 @@ public:
 
 private:
     StateVariableFilter liveHighPass;
-    float liveCutHz = -1.0f;
     DebleedFirTable::Coefficients::Ptr fir;
 
     // The FIR's input history, written twice so that the newest 129 samples are

@@ -5,13 +5,13 @@
 
 namespace zolv::dsp
 {
-void DebleedStage::prepare (double sampleRate, int chunkCapacity, float initialCutHz)
+void DebleedStage::prepare (double sampleRate, float initialCutHz)
 {
     firTable.build (sampleRate);
     for (auto& split : splits)
-        split.prepare (sampleRate, chunkCapacity);
+        split.prepare (sampleRate);
     gain.prepare (sampleRate);
-    compressor.prepare (sampleRate, chunkCapacity);
+    compressor.prepare (sampleRate);
 
     cut.reset ((int) std::floor (0.03 * sampleRate));
     cut.setCurrentAndTargetValue (initialCutHz);

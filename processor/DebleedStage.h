@@ -16,7 +16,7 @@ class DebleedStage
 {
 public:
     /** Builds the FIR table for the sample rate (allocates; message thread). */
-    void prepare (double sampleRate, int chunkCapacity, float initialCutHz);
+    void prepare (double sampleRate, float initialCutHz);
     /** Back to open gains and empty filters ("Mixing" or the live split switched). */
     void reset() noexcept;
 

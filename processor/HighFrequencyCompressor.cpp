@@ -7,9 +7,8 @@
 
 namespace zolv::dsp
 {
-void HighFrequencyCompressor::prepare (double sampleRate, int maximumBlockSize)
+void HighFrequencyCompressor::prepare (double sampleRate)
 {
-    (void) maximumBlockSize;
     for (auto* filters : { &dryHighPass, &processedHighPass })
         for (auto& filter : *filters)
         {

@@ -14,7 +14,7 @@ namespace zolv::dsp
 class HighFrequencyCompressor
 {
 public:
-    void prepare (double sampleRate, int maximumBlockSize);
+    void prepare (double sampleRate);
     void reset() noexcept;
 
     /** Follows the delayed dry audio for this sample and returns the gain for the band above 350 Hz. */

@@ -24,6 +24,8 @@ public:
         update();
     }
 
+    float getCutoffFrequency() const noexcept { return cutoff; }
+
     void setResonance (float newResonance) noexcept
     {
         resonance = newResonance;

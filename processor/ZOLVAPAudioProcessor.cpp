@@ -83,7 +83,7 @@ void ZOLVAPAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     // scratch buffer that holds the detector signal of one chunk.
     sidechain.prepare (sampleRate, chunkCapacity, params, tuning.snapshot());
     classifier.prepare (sampleRate);
-    debleed.prepare (sampleRate, chunkCapacity, dsp::debleedCutFor (params.debleedPercent, tuning.get (zolv::cutHz)));
+    debleed.prepare (sampleRate, dsp::debleedCutFor (params.debleedPercent, tuning.get (zolv::cutHz)));
 
     gateGainTrace.assign ((size_t) chunkCapacity, 1.0f);
     hitTrace.assign ((size_t) chunkCapacity, Hit { 0, 0.0f });

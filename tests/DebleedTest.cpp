@@ -90,7 +90,7 @@ TEST (DebleedSplit, BandsAddBackToTheSignal)
     DebleedFirTable table;
     table.build (48000.0);
     DebleedSplit split;
-    split.prepare (48000.0, 512);
+    split.prepare (48000.0);
     split.setCutoff (330.0f);
     split.setFirCoefficients (table.sharedEntry (table.indexFor (330.0f)));
 

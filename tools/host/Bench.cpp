@@ -59,13 +59,10 @@ BenchOptions parseBenchArguments (const StringArray& args)
 
         if (arg == "--set")
         {
-            const auto setting = value();
-            const auto name = setting.upToFirstOccurrenceOf ("=", false, false).trim();
-            if (! setting.contains ("=") || name.isEmpty())
-                throw HostError { "--set takes NAME=TEXT, not \"" + setting + "\"", exitUsage };
+            const auto setting = parseSetting (value());
             if (options.plugins.empty())
                 throw HostError { "--set goes after the plug-in it sets", exitUsage };
-            options.plugins.back().settings.emplace_back (name, setting.fromFirstOccurrenceOf ("=", false, false).trim());
+            options.plugins.back().settings.push_back (setting);
         }
         else if (arg == "--seconds")
         {

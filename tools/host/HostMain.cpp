@@ -7,7 +7,7 @@
 #include "HostParameters.h"
 #include "Hosting.h"
 #include "Validate.h"
-#include "state/StrictUtf8.h"
+#include "tools/common/Utf8Arguments.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -75,11 +75,7 @@ Options parseArguments (const StringArray& args)
         }
         else if (arg == "--set")
         {
-            const auto setting = value();
-            const auto name = setting.upToFirstOccurrenceOf ("=", false, false).trim();
-            if (! setting.contains ("=") || name.isEmpty())
-                throw HostError { "--set takes NAME=TEXT, not \"" + setting + "\"", exitUsage };
-            options.settings.emplace_back (name, setting.fromFirstOccurrenceOf ("=", false, false).trim());
+            options.settings.push_back (parseSetting (value()));
         }
         else if (arg == "--block")
         {
@@ -298,17 +294,10 @@ int main (int argc, char** argv)
 {
     const ScopedJuceInitialiser_GUI juceRuntime;
 
-    // The framework's strings cannot hold bytes that are not UTF-8 safely.
-    StringArray args;
-    for (int i = 1; i < argc; ++i)
-    {
-        if (! zolv::isStrictUtf8 (argv[i]))
-        {
-            std::cerr << "zolv-host: argument " << i << " is not UTF-8 text\n";
-            return exitUsage;
-        }
-        args.add (String::fromUTF8 (argv[i]));
-    }
+    const auto arguments = zolv::tools::utf8Arguments (argc, argv, "zolv-host");
+    if (! arguments.has_value())
+        return exitUsage;
+    const auto& args = *arguments;
 
     std::atomic<int> exitCode { exitFailure };
 

@@ -115,6 +115,14 @@ String currentText (const AudioProcessorParameter& parameter)
     return parameter.getText (parameter.getValue(), 1024);
 }
 
+std::pair<String, String> parseSetting (const String& setting)
+{
+    const auto name = setting.upToFirstOccurrenceOf ("=", false, false).trim();
+    if (! setting.contains ("=") || name.isEmpty())
+        throw HostError { "--set takes NAME=TEXT, not \"" + setting + "\"", exitUsage };
+    return { name, setting.fromFirstOccurrenceOf ("=", false, false).trim() };
+}
+
 AudioProcessorParameter* findParameter (AudioPluginInstance& plugin, const String& key)
 {
     const auto& parameters = plugin.getParameters();

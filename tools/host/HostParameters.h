@@ -19,6 +19,9 @@ float valueForText (const juce::AudioProcessorParameter& parameter, const juce::
 
 juce::String currentText (const juce::AudioProcessorParameter& parameter);
 
+/** A --set argument, NAME=TEXT, split at its first "=" and trimmed; a usage error otherwise. */
+std::pair<juce::String, juce::String> parseSetting (const juce::String& setting);
+
 /** The parameter with this name or ID, or nullptr. */
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& key);
 

@@ -3,9 +3,9 @@
 #include "presets/PresetStore.h"
 #include "processor/ParameterIds.h"
 #include "processor/ZOLVAPAudioProcessor.h"
-#include "state/StrictUtf8.h"
 #include "tools/common/DrumTrack.h"
 #include "tools/common/OfflineRender.h"
+#include "tools/common/Utf8Arguments.h"
 
 #include <juce_events/juce_events.h>
 
@@ -471,17 +471,9 @@ int main (int argc, char** argv)
     // The processor posts its latency through the message manager.
     const juce::ScopedJuceInitialiser_GUI juce;
 
-    // The framework's strings cannot hold bytes that are not UTF-8 safely.
-    juce::StringArray arguments;
-    for (int i = 1; i < argc; ++i)
-    {
-        if (! zolv::isStrictUtf8 (argv[i]))
-        {
-            std::cerr << "zolv-render: argument " << i << " is not UTF-8 text\n";
-            return 2;
-        }
-        arguments.add (juce::CharPointer_UTF8 (argv[i]));
-    }
+    const auto arguments = zolv::tools::utf8Arguments (argc, argv, "zolv-render");
+    if (! arguments.has_value())
+        return 2;
 
-    return run (arguments);
+    return run (*arguments);
 }
