@@ -71,6 +71,13 @@ public:
     void editorOpened() noexcept;
     void editorClosed() noexcept;
     bool isDisplayActive() const noexcept { return displayActive.load(); }
+    /** Switches the display feed back on while an editor is open (something may have
+        cleared it); does nothing without an open editor. */
+    void reactivateDisplay() noexcept
+    {
+        if (openEditorCount.load() > 0 && ! displayActive.load())
+            displayActive.store (true);
+    }
     int getOpenEditorCount() const noexcept { return openEditorCount.load(); }
 
     //==============================================================================
