@@ -44,4 +44,7 @@ set(ZOLV_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/widgets/StackBlur.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/widgets/PanelPainter.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/widgets/InfoPanel.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/editor/ZOLVAPAudioProcessorEditor.cpp")
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/PanelToggleHitboxButton.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/ZOLVAPAudioProcessorEditor.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorLayout.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorSlots.cpp")

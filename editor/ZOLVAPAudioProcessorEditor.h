@@ -1,21 +1,188 @@
 #pragma once
 
+#include "editor/PanelToggleHitboxButton.h"
+#include "look/RezoLookAndFeel.h"
+#include "look/TransparentCalloutLaf_Global.h"
+#include "look/VelgarHitboxLNF.h"
+#include "state/SlotState.h"
+#include "widgets/BarButton.h"
+#include "widgets/EphemeralOverlay.h"
+#include "widgets/InfoPanel.h"
+#include "widgets/InteractiveSlider.h"
+#include "widgets/ThresholdThumbSlider.h"
+#include "widgets/WaveformDisplay.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
 
 class ZOLVAPAudioProcessor;
 
-/** The plug-in window. For now a plain panel of the final size that keeps the
-    processor's editor count, so the display feed follows it. */
-class ZOLVAPAudioProcessorEditor : public juce::AudioProcessorEditor
+/** The plug-in window: a fixed 880 x 416 component on the message thread.
+
+    It keeps in step with the processor through three paths: parameter listener
+    callbacks (any thread, only atomic flags and an asynchronous trigger), change
+    messages from the processor (learn progress, restores, preset loads), and its
+    own asynchronous update. It runs no timer of its own.
+
+    Every control carries a component ID equal to its member name (the mode buttons
+    are "modeButton0" .. "modeButton3"), so tests and the gallery can find it. */
+class ZOLVAPAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                   public juce::Button::Listener,
+                                   public juce::ChangeListener,
+                                   public juce::ComponentListener,
+                                   public juce::AudioProcessorValueTreeState::Listener,
+                                   public juce::AsyncUpdater
 {
 public:
     explicit ZOLVAPAudioProcessorEditor (ZOLVAPAudioProcessor&);
     ~ZOLVAPAudioProcessorEditor() override;
 
+    static constexpr int editorWidth = 880;
+    static constexpr int editorHeight = 416;
+
+    //==============================================================================
+    void visibilityChanged() override;
     void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void buttonClicked (juce::Button*) override;
+    void buttonStateChanged (juce::Button*) override {}
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void componentVisibilityChanged (juce::Component&) override;
+    void componentBeingDeleted (juce::Component&) override;
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void handleAsyncUpdate() override;
+
+    //==============================================================================
+    void refreshModeButtons();
+    void refreshMixingButton();
+    void refreshShortcutsButton();
+    /** Reloads what the window shows of the processor's own state (the learn read-outs
+        and tuning values join this as their controls arrive), then restores layering. */
+    void refreshFromProcessor();
+
+    void showPanel (juce::Component& panel);
+    void hidePanel (juce::Component& panel);
+    void toggleInfoPanel();
+    void setAdvancedPanelOpen (bool open);
+    void toggleTuningPanel();
+    void bringLayersToFront();
+
+    /** White pulse over a button (a click's feedback); red double pulse over a slot
+        button (0 A, 1 B, anything else the inactive slot). */
+    void flashButton (juce::Component& button, float strength);
+    void flashSlotButton (int slot);
+
+    /** The A/B dirty mirror ignores parameter changes for the next 60 ms: called before
+        every programmatic slot switch or preset load. */
+    void suppressSlotTracking();
+    bool isSlotTrackingSuppressed() const noexcept;
+
+    //==============================================================================
+    // A/B slots.
+    void switchSlotFromButton (int slot);
+    void ensureSlotBaseline (int slot);
+    void refreshSlotCopy (int slot);
+    void updatePresetNameButton();
+
+    /** The preset name button's text: the reference's last part ("Default" for
+        "Factory/Default", which also stands in for an empty reference), followed by
+        " *" when the slot is dirty. */
+    static juce::String presetButtonText (const juce::String& reference, bool dirty);
+
+    //==============================================================================
+    /** The modal dialog shown over the editor, if any: kept on top and centred. */
+    void setDialogHost (juce::Component* dialog);
+    juce::Component* getDialogHost() const noexcept { return dialogHost.getComponent(); }
+
+    /** The editor's copy of the slot bookkeeping (tests). */
+    bool getShownDirty (int slot) const noexcept { return shownDirty[(size_t) zolv::clampSlot (slot)].load(); }
+    bool getShownHasBaseline (int slot) const noexcept { return shownHasBaseline[(size_t) zolv::clampSlot (slot)].load(); }
+    juce::String getShownPresetRef (int slot) const { return shownPresetRefs[(size_t) zolv::clampSlot (slot)]; }
+
+    /** The millisecond clock of the slot-tracking suppression (tests replace it). */
+    using Clock = std::function<juce::uint32()>;
+    void setClock (Clock newClock) { clock = std::move (newClock); }
+
+    static constexpr juce::uint32 slotTrackingSuppressMs = 60;
+    static constexpr int panelFadeMs = 150;
+    static constexpr float bypassDimAlpha = 0.8f;
+    static constexpr float clickFlashStrength = 0.4f;
 
 private:
+    struct Attachments;
+
+    juce::RangedAudioParameter* parameter (const char* id) const;
+    void bringDialogToFront();
+    void onModeButtonClicked (int index);
+    void applyBypassToOverlay();
+    void updateAdvancedToggleText();
+    juce::uint32 now() const { return clock != nullptr ? clock() : juce::Time::getMillisecondCounter(); }
+
+    void addHeaderButtons();
+    void addAdvancedPanelControls();
+    void addInfoPanelControls();
+    void configureMainKnobs();
+
+    //==============================================================================
+    std::array<juce::String, 2> shownPresetRefs { juce::String (zolv::defaultPresetRef), juce::String (zolv::defaultPresetRef) };
+    // Atomics: parameterChanged, which may run on the audio thread, reads the
+    // suppression end, and tests read the flags.
+    std::array<std::atomic<bool>, 2> shownDirty {};
+    std::array<zolv::SlotBaseline, 2> shownBaselines {};
+    std::array<std::atomic<bool>, 2> shownHasBaseline {};
+    std::vector<juce::String> watchedParameterIds;
+    juce::HashMap<juce::String, int> watchedParameterIndex;
+    std::atomic<juce::uint32> slotTrackingSuppressUntil { 0 };
+
     ZOLVAPAudioProcessor& processor;
+    zolv::RezoLookAndFeel lookAndFeel;
+    juce::Image backgroundImage;
+
+    std::atomic<bool> pendingSlotRefresh { false }, pendingBypass { false }, pendingMixing { false },
+        pendingMode { false }, pendingThreshold { false };
+    std::atomic<bool> bypassValue { false };
+
+    juce::Component::SafePointer<juce::Component> dialogHost;
+
+    zolv::InteractiveSlider reductionKnob, tailKnob, inKnob, debleedKnob, holdKnob, outKnob,
+        scHpfKnob, scTransientKnob, scLpfKnob;
+    zolv::ThresholdThumbSlider thresholdSlider;
+    zolv::WaveformDisplay waveformDisplay;
+    std::array<std::unique_ptr<zolv::BarButton>, 4> modeButtons;
+
+    // The preset browser and the state menu are tracked here while their callouts are open.
+    juce::Component::SafePointer<juce::Component> presetBrowserCallout, stateMenuCallout;
+    juce::uint32 presetBrowserReopenBlockedUntil = 0;
+
+    std::unique_ptr<zolv::TransparentCalloutLaf_Global> calloutLookAndFeel;
+    std::unique_ptr<zolv::VelgarHitboxLNF> hitboxLookAndFeel;
+    bool isClosing = false;
+
+    zolv::BarButton presetDisplayButton, prevPresetButton, nextPresetButton, slotAButton, slotBButton,
+        advancedToggleButton, bypassButton;
+
+    zolv::InfoPanel infoPanel;
+    zolv::VelgarPanelToggleHitboxButton panelToggleHitbox;
+    juce::TextButton panelDismissOverlay { juce::String() };
+    zolv::InfoPanel advancedPanel;
+    zolv::InfoPanel tuningPanel;
+    zolv::BarButton manualButton, websiteButton, shortcutsButton;
+    zolv::BarButton mixingButton;
+    juce::Label hpfLabel, tdLabel, lpfLabel;
+
+    std::unique_ptr<Attachments> attachments;
+
+    zolv::EphemeralOverlay bypassOverlay, presetFlashOverlay, clickFlashOverlay;
+    bool shownBypass = false;
+    juce::Label versionLabel;
+    juce::ComponentAnimator animator;
+
+    Clock clock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZOLVAPAudioProcessorEditor)
 };

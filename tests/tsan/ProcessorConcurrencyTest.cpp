@@ -475,6 +475,33 @@ TEST_F (ProcessorUnderConcurrentUse, HostAutomationOnTheAudioThread)
     processor.releaseResources();
 }
 
+TEST_F (ProcessorUnderConcurrentUse, EditorOpenWhileTheHostAutomates)
+{
+    // The window's parameter listener runs on the audio thread under automation and
+    // hands over to its asynchronous update; its display drains the ring meanwhile.
+    processor.prepareToPlay (48000.0, maximumBlockSize);
+    std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditorIfNeeded());
+    ASSERT_NE (window, nullptr);
+
+    MessageThreadActivity messageThread (processor);
+    AudioThread audio (processor, material, maximumBlockSize, true);
+
+    audio.start();
+    runMessageLoopFor (std::chrono::milliseconds (800));
+    const auto rounds = messageThread.runFor (std::chrono::milliseconds (800));
+    audio.stop();
+    messageThread.closeEditor();
+    runMessageLoop();
+    window.reset();
+    runMessageLoop();
+
+    EXPECT_GE (rounds, 1);
+    EXPECT_GT (audio.getBlocks(), 30);
+    EXPECT_TRUE (audio.outputWasFinite());
+    EXPECT_EQ (processor.getOpenEditorCount(), 0);
+    processor.releaseResources();
+}
+
 TEST_F (ProcessorUnderConcurrentUse, PrepareAndReleaseBetweenRuns)
 {
     // Hosts stop their audio thread before releaseResources and start it again after

@@ -58,4 +58,14 @@ juce::Image renderKnobValueFade();
 juce::Image renderOverlayPulse();
 juce::Image renderLearnProgress();
 
+// The whole window (EditorGallery.cpp).
+juce::Image renderEditorDefault();
+juce::Image renderEditorBypassed();
+juce::Image renderEditorModeBasic();
+juce::Image renderEditorModeKick();
+juce::Image renderEditorModeSnare();
+juce::Image renderEditorModeToms();
+juce::Image renderEditorAdvancedOpen();
+juce::Image renderEditorInfoOpen();
+
 } // namespace zolv::gallery

@@ -36,6 +36,16 @@ const std::vector<Entry>& entries()
         { "knob_value_fade",           renderKnobValueFade },
         { "overlay_pulse",             renderOverlayPulse },
         { "learn_progress",            renderLearnProgress },
+
+        // The whole window.
+        { "editor_default",            renderEditorDefault },
+        { "editor_bypassed",           renderEditorBypassed },
+        { "editor_mode_basic",         renderEditorModeBasic },
+        { "editor_mode_kick",          renderEditorModeKick },
+        { "editor_mode_snare",         renderEditorModeSnare },
+        { "editor_mode_toms",          renderEditorModeToms },
+        { "editor_advanced_open",      renderEditorAdvancedOpen },
+        { "editor_info_open",          renderEditorInfoOpen },
     };
     // ==== End of the registration list ==============================================
     return list;

@@ -1,0 +1,7 @@
+#pragma once
+// TEMPORARY STUB (replaced by the real widget before commit)
+#include <juce_gui_basics/juce_gui_basics.h>
+class ZOLVAPAudioProcessor;
+namespace zolv {
+class ThresholdThumbSlider : public juce::Component { public: explicit ThresholdThumbSlider (ZOLVAPAudioProcessor&) {} };
+}
