@@ -30,6 +30,7 @@ set(ZOLV_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/state/StrictUtf8.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/presets/PresetXml.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/presets/PresetStore.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/presets/PresetList.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/widgets/BarButton.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/widgets/EphemeralOverlay.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/widgets/ButtonFlash.cpp"

@@ -557,18 +557,28 @@ void ZOLVAPAudioProcessorEditor::bringLayersToFront()
     bringDialogToFront();
 }
 
-void ZOLVAPAudioProcessorEditor::setDialogHost (juce::Component* dialog)
+void ZOLVAPAudioProcessorEditor::registerDialogHost (juce::Component& host)
 {
-    dialogHost = dialog;
+    dialogHost = &host;
+    ++openDialogCount;
 
-    if (dialog != nullptr)
-    {
-        if (dialog->getParentComponent() != this)
-            addAndMakeVisible (dialog);
+    if (host.getParentComponent() != this)
+        addAndMakeVisible (host);
 
-        dialog->setBounds (getLocalBounds());
-        bringDialogToFront();
-    }
+    host.setBounds (getLocalBounds());
+    bringDialogToFront();
+    if (host.isShowing())
+        host.grabKeyboardFocus();
+}
+
+void ZOLVAPAudioProcessorEditor::unregisterDialogHost (juce::Component& host)
+{
+    if (dialogHost.getComponent() == &host)
+        dialogHost = nullptr;
+
+    for (auto count = openDialogCount.load(); count > 0;)
+        if (openDialogCount.compare_exchange_weak (count, count - 1))
+            break;
 }
 
 void ZOLVAPAudioProcessorEditor::bringDialogToFront()

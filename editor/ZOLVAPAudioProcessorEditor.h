@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/PanelToggleHitboxButton.h"
+#include "editor/popups/DialogParent.h"
 #include "look/RezoLookAndFeel.h"
 #include "look/TransparentCalloutLaf_Global.h"
 #include "look/VelgarHitboxLNF.h"
@@ -35,7 +36,8 @@ class ZOLVAPAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::ChangeListener,
                                    public juce::ComponentListener,
                                    public juce::AudioProcessorValueTreeState::Listener,
-                                   public juce::AsyncUpdater
+                                   public juce::AsyncUpdater,
+                                   public zolv::DialogParent
 {
 public:
     explicit ZOLVAPAudioProcessorEditor (ZOLVAPAudioProcessor&);
@@ -95,8 +97,11 @@ public:
     static juce::String presetButtonText (const juce::String& reference, bool dirty);
 
     //==============================================================================
-    /** The modal dialog shown over the editor, if any: kept on top and centred. */
-    void setDialogHost (juce::Component* dialog);
+    /** Embedded dialogs: the latest is kept on top with the editor's full bounds;
+        those still open when the editor closes are deleted with it. */
+    void registerDialogHost (juce::Component& host) override;
+    void unregisterDialogHost (juce::Component& host) override;
+    int getOpenDialogCount() const noexcept override { return openDialogCount.load(); }
     juce::Component* getDialogHost() const noexcept { return dialogHost.getComponent(); }
 
     /** The editor's copy of the slot bookkeeping (tests). */
@@ -147,6 +152,7 @@ private:
         pendingMode { false }, pendingThreshold { false };
     std::atomic<bool> bypassValue { false };
 
+    std::atomic<int> openDialogCount { 0 };
     juce::Component::SafePointer<juce::Component> dialogHost;
 
     zolv::InteractiveSlider reductionKnob, tailKnob, inKnob, debleedKnob, holdKnob, outKnob,

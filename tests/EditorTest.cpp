@@ -215,7 +215,8 @@ TEST_F (EditorShellTest, PanelsAndOverlaysKeepAnOpenDialogOnTop)
 {
     auto& editor = open();
     juce::Component dialog;
-    editor.setDialogHost (&dialog);
+    editor.registerDialogHost (dialog);
+    EXPECT_EQ (editor.getOpenDialogCount(), 1);
     EXPECT_EQ (dialog.getBounds(), editor.getLocalBounds());
 
     const auto dialogOnTop = [&] { return editor.getIndexOfChildComponent (&dialog) == editor.getNumChildComponents() - 1; };
@@ -248,7 +249,10 @@ TEST_F (EditorShellTest, PanelsAndOverlaysKeepAnOpenDialogOnTop)
     EXPECT_FALSE (get ("infoPanel").isVisible());
     EXPECT_FALSE (get ("panelDismissOverlay").isVisible());
 
-    editor.setDialogHost (nullptr);
+    editor.unregisterDialogHost (dialog);
+    EXPECT_EQ (editor.getOpenDialogCount(), 0);
+    editor.unregisterDialogHost (dialog);
+    EXPECT_EQ (editor.getOpenDialogCount(), 0);
     editor.removeChildComponent (&dialog);
 }
 
