@@ -48,4 +48,5 @@ set(ZOLV_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/PanelToggleHitboxButton.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/ZOLVAPAudioProcessorEditor.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorLayout.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorSlots.cpp")
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorSlots.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorPresets.cpp")

@@ -612,6 +612,12 @@ void ZOLVAPAudioProcessorEditor::buttonClicked (juce::Button* button)
         return;
     }
 
+    if (button == &prevPresetButton || button == &nextPresetButton)
+    {
+        stepPreset (button == &prevPresetButton ? -1 : 1);
+        return;
+    }
+
     if (button == &manualButton)
     {
         juce::URL (zolv::links::manual).launchInDefaultBrowser();

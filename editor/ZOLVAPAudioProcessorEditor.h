@@ -5,6 +5,7 @@
 #include "look/RezoLookAndFeel.h"
 #include "look/TransparentCalloutLaf_Global.h"
 #include "look/VelgarHitboxLNF.h"
+#include "presets/PresetList.h"
 #include "state/SlotState.h"
 #include "widgets/BarButton.h"
 #include "widgets/EphemeralOverlay.h"
@@ -17,6 +18,7 @@
 
 #include <array>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -97,6 +99,22 @@ public:
     static juce::String presetButtonText (const juce::String& reference, bool dirty);
 
     //==============================================================================
+    // Presets.
+    /** Loads a preset into the active slot, keeping the live "Bypass"; a missing preset
+        falls back to Factory/Default. A file that cannot be read changes nothing and
+        says so. True when a file was applied. */
+    bool loadPreset (const juce::String& reference);
+    /** "<" (-1) and ">" (+1): the previous or next preset of the list, wrapping. */
+    void stepPreset (int direction);
+    void closePresetBrowser();
+    /** The active slot's preset reference as the window shows it, trimmed. */
+    juce::String getActivePresetRef() const;
+    zolv::PresetList& getPresetList() noexcept { return presetList; }
+
+    /** A message box over the window (one "OK" button). */
+    void showMessage (const juce::String& title, const juce::String& message);
+
+    //==============================================================================
     /** Embedded dialogs: the latest is kept on top with the editor's full bounds;
         those still open when the editor closes are deleted with it. */
     void registerDialogHost (juce::Component& host) override;
@@ -127,6 +145,9 @@ private:
     void applyBypassToOverlay();
     void updateAdvancedToggleText();
     juce::uint32 now() const { return clock != nullptr ? clock() : juce::Time::getMillisecondCounter(); }
+
+    void playPresetLoadedFlash();
+    void showPresetLoadFailure (const juce::String& name);
 
     void addHeaderButtons();
     void addAdvancedPanelControls();
@@ -160,6 +181,9 @@ private:
     zolv::ThresholdThumbSlider thresholdSlider;
     zolv::WaveformDisplay waveformDisplay;
     std::array<std::unique_ptr<zolv::BarButton>, 4> modeButtons;
+
+    zolv::PresetList presetList;
+    std::map<juce::String, bool> presetGroupExpansion;
 
     // The preset browser and the state menu are tracked here while their callouts are open.
     juce::Component::SafePointer<juce::Component> presetBrowserCallout, stateMenuCallout;

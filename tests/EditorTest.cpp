@@ -412,7 +412,7 @@ TEST_F (EditorShellTest, ClosingDuringFadesAndPendingUpdatesIsSafe)
     get<BarButton> ("modeButton2").triggerClick();
 
     editor.hidePanel (get ("advancedPanel"));
-    this->editor.reset();
+    window.reset();
     runPendingMessages();
     EXPECT_EQ (processor.getOpenEditorCount(), 0);
 }

@@ -67,28 +67,28 @@ struct EditorFixture : ::testing::Test
 
     ~EditorFixture() override
     {
-        editor.reset();
+        window.reset();
         runPendingMessages();
     }
 
     ZOLVAPAudioProcessorEditor& open()
     {
-        editor = std::make_unique<ZOLVAPAudioProcessorEditor> (processor);
-        editor->setClock ([this] { return clock.now; });
-        return *editor;
+        window = std::make_unique<ZOLVAPAudioProcessorEditor> (processor);
+        window->setClock ([this] { return clock.now; });
+        return *window;
     }
 
     /** Runs the editor's asynchronous update now, as the message loop would. */
-    void update() { editor->handleUpdateNowIfNeeded(); }
+    void update() { window->handleUpdateNowIfNeeded(); }
 
     juce::RangedAudioParameter& param (const char* id) { return *processor.getValueTreeState().getParameter (id); }
 
     template <typename ComponentType = juce::Component>
-    ComponentType& get (const juce::String& id) { return control<ComponentType> (*editor, id); }
+    ComponentType& get (const juce::String& id) { return control<ComponentType> (*window, id); }
 
     ZOLVAPAudioProcessor processor;
     ManualClock clock;
-    std::unique_ptr<ZOLVAPAudioProcessorEditor> editor;
+    std::unique_ptr<ZOLVAPAudioProcessorEditor> window;
 };
 
 /** Runs an overlay's 16 ms ticks for the given time. */
