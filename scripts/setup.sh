@@ -10,6 +10,7 @@ packages=(
     jalv jackd2
     lsp-plugins-lv2
     clang libclang-rt-14-dev
+    libjack-jackd2-dev
 )
 
 missing=()
