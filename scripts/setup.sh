@@ -11,6 +11,7 @@ packages=(
     lsp-plugins-lv2
     clang libclang-rt-14-dev
     libjack-jackd2-dev
+    xvfb xdotool imagemagick x11-utils
 )
 
 missing=()
