@@ -22,5 +22,12 @@ gtest_discover_tests(zolv-tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 add_test(NAME Jalv.SmokeTest COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/scripts/jalv-smoke.sh" "${ZOLV_LV2_BUNDLE_DIR}")
 set_tests_properties(Jalv.SmokeTest PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
 
+# The standalone app's real window on a virtual X display (Xvfb): clicked, dragged, closed,
+# and its saved state read back. Screenshots go to build/e2e/.
+add_test(NAME EndToEnd.StandaloneWindow
+         COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/scripts/e2e-standalone.sh"
+                 "$<TARGET_FILE:ZOLV_Standalone>" "$<TARGET_FILE:zolv-state-dump>" "${CMAKE_BINARY_DIR}/e2e")
+set_tests_properties(EndToEnd.StandaloneWindow PROPERTIES TIMEOUT 90 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+
 include(Sanitizers)
 include(RealtimeTests)

@@ -34,3 +34,8 @@ target_link_libraries(zolv-host PRIVATE
     juce::juce_audio_formats
     PkgConfig::ZOLV_CODECS
     juce::juce_recommended_config_flags)
+
+# zolv-state-dump: prints the parameters of a saved session (a state blob, or the
+# standalone app's settings file) as ID=TEXT lines; the end-to-end test reads with it.
+add_executable(zolv-state-dump tools/statedump/StateDumpMain.cpp)
+target_link_libraries(zolv-state-dump PRIVATE zolv_shared_code)

@@ -10,6 +10,8 @@ packages=(
     jalv jackd2
     lsp-plugins-lv2
     clang libclang-rt-14-dev
+    libjack-jackd2-dev
+    xvfb xdotool imagemagick x11-utils
 )
 
 missing=()
