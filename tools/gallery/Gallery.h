@@ -58,4 +58,9 @@ juce::Image renderKnobValueFade();
 juce::Image renderOverlayPulse();
 juce::Image renderLearnProgress();
 
+// Waveform display with its threshold handle (WaveformGallery.cpp).
+juce::Image renderWaveformKick();
+juce::Image renderWaveformBasic();
+juce::Image renderWaveformStopped();
+
 } // namespace zolv::gallery
