@@ -58,6 +58,10 @@ juce::Image renderKnobValueFade();
 juce::Image renderOverlayPulse();
 juce::Image renderLearnProgress();
 
+// Waveform display with its threshold handle (WaveformGallery.cpp).
+juce::Image renderWaveformKick();
+juce::Image renderWaveformBasic();
+juce::Image renderWaveformStopped();
 // The whole window (EditorGallery.cpp).
 juce::Image renderEditorDefault();
 juce::Image renderEditorBypassed();

@@ -36,6 +36,9 @@ const std::vector<Entry>& entries()
         { "knob_value_fade",           renderKnobValueFade },
         { "overlay_pulse",             renderOverlayPulse },
         { "learn_progress",            renderLearnProgress },
+        { "waveform_kick",             renderWaveformKick },
+        { "waveform_basic",            renderWaveformBasic },
+        { "waveform_stopped",          renderWaveformStopped },
 
         // The whole window.
         { "editor_default",            renderEditorDefault },

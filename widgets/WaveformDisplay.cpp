@@ -1,0 +1,545 @@
+#include "WaveformDisplay.h"
+
+#include "look/Colours.h"
+#include "look/Fonts.h"
+#include "processor/ParameterIds.h"
+#include "processor/ZOLVAPAudioProcessor.h"
+#include "widgets/LevelScale.h"
+
+#include <cmath>
+#include <limits>
+
+namespace zolv
+{
+namespace
+{
+constexpr double notYet = std::numeric_limits<double>::quiet_NaN();
+constexpr float visibleAbove = 0.001f;
+constexpr double maxFraction = 0.999999;
+
+// Top of the strip the level layers are clipped to.
+constexpr float layerTop = 7.5f;
+
+juce::RangedAudioParameter& parameterOf (ZOLVAPAudioProcessor& processor, const char* id)
+{
+    auto* parameter = processor.getValueTreeState().getParameter (id);
+    jassert (parameter != nullptr);
+    return *parameter;
+}
+
+const std::atomic<float>& rawValueOf (ZOLVAPAudioProcessor& processor, const char* id)
+{
+    auto* value = processor.getValueTreeState().getRawParameterValue (id);
+    jassert (value != nullptr);
+    return *value;
+}
+
+juce::uint8 alphaFor (float opacity) noexcept
+{
+    if (opacity <= 0.0f)
+        return 0;
+
+    if (opacity >= 1.0f)
+        return 255;
+
+    return (juce::uint8) juce::roundToInt (255.0f * opacity);
+}
+
+/** The strip of the plot from y 7 down by `height`, as the level layers clip to it. */
+juce::Rectangle<int> layerClip (const PlotGeometry& geometry, float height)
+{
+    return { 3, 7, std::max (0, (int) std::ceil (geometry.plotWidth)), (int) std::ceil (std::max (height, 0.0f)) };
+}
+
+juce::PathStrokeType roundStroke (float thickness)
+{
+    return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+}
+} // namespace
+
+WaveformDisplay::WaveformDisplay (ZOLVAPAudioProcessor& p)
+    : processor (p),
+      thresholdValue (rawValueOf (p, ids::threshold)),
+      modeValue (rawValueOf (p, ids::mode)),
+      bypassValue (rawValueOf (p, ids::bypass)),
+      gesture (parameterOf (p, ids::threshold)),
+      lastFrameMs (notYet),
+      nextRepaintMs (notYet),
+      lastThreshold (std::numeric_limits<float>::quiet_NaN())
+{
+    buildFramePath();
+    applyRefreshKind (processor.getTuningValues().getGraphToggle() == 2 ? RefreshKind::verticalBlank
+                                                                         : RefreshKind::timer);
+    pendingRefreshKind = refreshKind;
+}
+
+WaveformDisplay::~WaveformDisplay()
+{
+    stopTimer();
+    verticalBlank.reset();
+}
+
+//==============================================================================
+int WaveformDisplay::windowSamplesFor (float graphSpanMs, double sampleRate) noexcept
+{
+    const auto spanMs = std::clamp ((double) graphSpanMs, 100.0, 30000.0);
+    const auto samples = std::llround (spanMs * 0.001 * std::max (1.0, sampleRate));
+    return (int) std::clamp (samples, 1LL, (long long) WaveformHistory::capacity);
+}
+
+int WaveformDisplay::currentWindowSamples() const noexcept
+{
+    return windowSamplesFor (processor.getTuningValues().get (graphSpd), processor.getSampleRate());
+}
+
+int WaveformDisplay::currentMode() const noexcept
+{
+    return std::clamp (juce::roundToInt (modeValue.load (std::memory_order_relaxed)), 0, 3);
+}
+
+bool WaveformDisplay::isBypassed() const noexcept
+{
+    return bypassValue.load (std::memory_order_relaxed) > 0.5f;
+}
+
+float WaveformDisplay::currentThreshold() const noexcept
+{
+    return thresholdValue.load (std::memory_order_relaxed);
+}
+
+//==============================================================================
+void WaveformDisplay::timerCallback()
+{
+    runFrame();
+}
+
+void WaveformDisplay::runFrame()
+{
+    updateFrame (juce::Time::getMillisecondCounterHiRes(), isShowing());
+}
+
+void WaveformDisplay::requestRefreshKind (RefreshKind kind)
+{
+    // Asking for the current kind cancels a switch that is already on its way.
+    pendingRefreshKind = kind;
+
+    if (kind != refreshKind && ! switchPosted)
+    {
+        switchPosted = true;
+        triggerAsyncUpdate();
+    }
+}
+
+void WaveformDisplay::handleAsyncUpdate()
+{
+    switchPosted = false;
+
+    if (pendingRefreshKind != refreshKind)
+        applyRefreshKind (pendingRefreshKind);
+}
+
+void WaveformDisplay::applyRefreshKind (RefreshKind kind)
+{
+    stopTimer();
+    verticalBlank.reset();
+    resetFrameClock();
+    refreshKind = kind;
+
+    if (kind == RefreshKind::timer)
+        startTimer (1000 / framesPerSecond);
+    else
+        verticalBlank.emplace (this, [this] { runFrame(); });
+}
+
+void WaveformDisplay::resetFrameClock() noexcept
+{
+    lastFrameMs = notYet;
+    nextRepaintMs = notYet;
+    repaintPending = false;
+}
+
+void WaveformDisplay::anchorAtNewest() noexcept
+{
+    scrollAnchor = history.getWritePosition();
+    scrollFraction = 0.0;
+    anchorSet = true;
+}
+
+//==============================================================================
+void WaveformDisplay::updateFrame (double nowMs, bool onScreen)
+{
+    auto& tuning = processor.getTuningValues();
+    const auto sampleRate = std::max (1.0, processor.getSampleRate());
+    const auto windowSamples = currentWindowSamples();
+    const auto numColumns = PlotGeometry::forSize (getWidth(), getHeight()).numColumns;
+    auto changed = false;
+
+    if (const auto toggle = tuning.getGraphToggle(); toggle != lastGraphToggle)
+        restartForGraphToggle (toggle, windowSamples, numColumns);
+
+    const auto dt = std::isnan (lastFrameMs) ? 1.0 / std::max (1, framesPerSecond)
+                                             : std::clamp ((nowMs - lastFrameMs) / 1000.0, 0.001, 0.25);
+    lastFrameMs = nowMs;
+
+    if (resetRequested)
+    {
+        resetRequested = false;
+        history.clear();
+        anchorAtNewest();
+        history.rebuildColumns (windowSamples, numColumns, scrollAnchor);
+        feed.restart();
+        changed = true;
+    }
+
+    // The columns follow the window length and the width before any sample arrives,
+    // so the ordered copy below always has the plot's column count.
+    if (history.matchGeometry (windowSamples, numColumns, scrollAnchor))
+        changed = true;
+
+    const auto mode = currentMode();
+    const auto bypassed = isBypassed();
+    const auto showEnvelope = mode != 0 && ! bypassed;
+
+    const auto pulled = feed.pull (processor.getDisplayRing(), sampleRate, dt, history);
+
+    // Once the feed runs, every frame moves the plot.
+    if (pulled.samples > 0)
+        changed = true;
+
+    const auto threshold = currentThreshold();
+
+    if (mode != lastMode || bypassed != lastBypass || std::isnan (lastThreshold)
+        || std::abs (threshold - lastThreshold) > 1.0e-4f)
+    {
+        lastMode = mode;
+        lastBypass = bypassed;
+        lastThreshold = threshold;
+        changed = true;
+    }
+
+    if (fadeVisibility (pulled.consumed || history.getInputCount() > 0,
+                        showEnvelope && history.getEnvelopeCount() > 0, dt))
+        changed = true;
+
+    advanceScroll (windowSamples, numColumns);
+
+    if (history.updateOrdered (windowSamples, numColumns))
+        changed = true;
+
+    const auto active = updateActivity (pulled.consumed, changed, onScreen);
+
+    if (const auto fps = active ? activeFramesPerSecond : idleFramesPerSecond; fps != framesPerSecond)
+    {
+        framesPerSecond = fps;
+
+        if (refreshKind == RefreshKind::timer)
+            startTimer (1000 / framesPerSecond);
+
+        nextRepaintMs = nowMs;
+    }
+
+    requestRefreshKind (active && lastGraphToggle == 2 ? RefreshKind::verticalBlank : RefreshKind::timer);
+
+    // A still display repaints now and then anyway, every 8 frames at 60 per second
+    // and every 4 at 20.
+    if (! changed && ++framesWithoutRepaint >= (framesPerSecond == idleFramesPerSecond ? 4 : 8))
+    {
+        framesWithoutRepaint = 0;
+        changed = true;
+    }
+
+    paceRepaint (changed, nowMs);
+}
+
+void WaveformDisplay::restartForGraphToggle (int toggle, int windowSamples, int numColumns)
+{
+    // A switch of the refresh source starts the feed and the plot afresh.
+    lastGraphToggle = toggle;
+    resetFrameClock();
+    feed.restart();
+    anchorAtNewest();
+    history.invalidateOrdered();
+    history.rebuildColumns (windowSamples, numColumns, scrollAnchor);
+    requestRefreshKind (toggle == 2 ? RefreshKind::verticalBlank : RefreshKind::timer);
+}
+
+bool WaveformDisplay::updateActivity (bool consumed, bool changed, bool onScreen)
+{
+    if (consumed)
+    {
+        idleFrames = 0;
+        framesWithoutRepaint = 0;
+        return true;
+    }
+
+    // Wraps rather than overflows, however long the display idles.
+    idleFrames = idleFrames < std::numeric_limits<int>::max() ? idleFrames + 1 : rearmIntervalFrames;
+
+    // The processor's feed can go off while this display still shows (an editor
+    // closing on one thread as another opens on a second); an idle display switches
+    // it back on now and then.
+    if (onScreen && idleFrames % rearmIntervalFrames == 0 && processor.getOpenEditorCount() > 0)
+    {
+        processor.reactivateDisplay();
+        ++feedRearmCount;
+    }
+
+    return processor.getDisplayRing().getNumReady() > 0 || inputVisibility > visibleAbove
+        || envelopeVisibility > visibleAbove || changed;
+}
+
+bool WaveformDisplay::fadeVisibility (bool inputTarget, bool envelopeTarget, double dtSeconds) noexcept
+{
+    const auto fade = [dtSeconds] (float& visibility, bool visible)
+    {
+        const auto target = visible ? 1.0f : 0.0f;
+        const auto tau = target > visibility ? 0.06 : 0.084;
+        const auto before = visibility;
+        visibility += (float) (1.0 - std::exp (-dtSeconds / std::max (tau, 0.001))) * (target - visibility);
+        visibility = std::clamp (visibility, 0.0f, 1.0f);
+        return std::abs (visibility - before) > 1.0e-4f;
+    };
+
+    const auto inputMoved = fade (inputVisibility, inputTarget);
+    const auto envelopeMoved = fade (envelopeVisibility, envelopeTarget);
+    return inputMoved || envelopeMoved;
+}
+
+void WaveformDisplay::advanceScroll (int windowSamples, int numColumns) noexcept
+{
+    constexpr auto capacity = WaveformHistory::capacity;
+
+    if (! anchorSet)
+    {
+        anchorAtNewest();
+        return;
+    }
+
+    const auto samplesPerColumn = std::max (1.0, (double) windowSamples / numColumns);
+    const auto behind = [this] { return (history.getWritePosition() - scrollAnchor + capacity) % capacity; };
+
+    if (const auto whole = (int) std::floor (behind() / samplesPerColumn); whole > 0)
+    {
+        const auto step = std::min (std::max ((int) std::floor (whole * samplesPerColumn), 0), capacity - 1);
+        scrollAnchor = (scrollAnchor + step) % capacity;
+    }
+
+    scrollFraction = std::clamp (behind() / samplesPerColumn, 0.0, maxFraction);
+}
+
+void WaveformDisplay::paceRepaint (bool changed, double nowMs)
+{
+    if (std::isnan (nextRepaintMs))
+        nextRepaintMs = nowMs;
+
+    if (! changed && ! repaintPending)
+        return;
+
+    // Repaints keep to the frame period even when frames come faster (a 144 Hz
+    // vertical blank); a change between them waits for the next slot.
+    if (nextRepaintMs > nowMs + 0.25)
+    {
+        repaintPending = true;
+        return;
+    }
+
+    repaintPending = false;
+    repaint();
+    ++repaintCount;
+
+    const auto period = 1000.0 / std::max (1, framesPerSecond);
+
+    if (nowMs - nextRepaintMs > 8.0 * period)
+        nextRepaintMs = nowMs + period;
+    else
+    {
+        do
+            nextRepaintMs += period;
+        while (nextRepaintMs <= nowMs);
+    }
+}
+
+//==============================================================================
+void WaveformDisplay::resized()
+{
+    buildFramePath();
+    anchorAtNewest();
+}
+
+void WaveformDisplay::buildFramePath()
+{
+    const auto geometry = PlotGeometry::forSize (getWidth(), getHeight());
+    framePath.clear();
+    framePath.addRoundedRectangle (geometry.frameArea(), PlotGeometry::cornerRadius);
+
+    const auto fadeColour = colours::waveformBackground;
+    const auto leftEnd = PlotGeometry::left + 1.75f * geometry.curveMargin;
+    const auto rightStart = geometry.right - 1.5f * geometry.curveMargin;
+    leftFade = { fadeColour.withAlpha ((juce::uint8) 245), PlotGeometry::left, 0.0f,
+                 fadeColour.withAlpha ((juce::uint8) 0), leftEnd, 0.0f, false };
+    rightFade = { fadeColour.withAlpha ((juce::uint8) 0), rightStart, 0.0f,
+                  fadeColour.withAlpha ((juce::uint8) 214), geometry.right, 0.0f, false };
+}
+
+void WaveformDisplay::paint (juce::Graphics& g)
+{
+    const auto geometry = PlotGeometry::forSize (getWidth(), getHeight());
+    const auto thresholdY = dbToY (currentThreshold(), PlotGeometry::top, geometry.bottom);
+
+    if (framePath.isEmpty())
+        buildFramePath();
+
+    {
+        const juce::Graphics::ScopedSaveState insideFrame (g);
+        g.reduceClipRegion (framePath);
+        g.setColour (colours::waveformBackground);
+        g.fillRect (geometry.frameArea());
+        paintLevels (g, geometry, thresholdY);
+    }
+
+    {
+        const juce::Graphics::ScopedSaveState insideFrame (g);
+        g.reduceClipRegion (framePath);
+        paintEdgeFades (g);
+    }
+
+    // The bar is centred on the threshold's height, where the handle beside the
+    // display points and where the brighter part of the level area ends.
+    g.setColour (colours::threshold.withAlpha ((juce::uint8) 230));
+    g.fillRect (juce::roundToInt (PlotGeometry::left) - 2, juce::roundToInt (thresholdY - 1.5f),
+                juce::roundToInt (geometry.plotWidth) + 4, 3);
+
+    g.setColour (colours::threshold);
+    g.setFont (fontJost (18.0f));
+    g.drawText ("THRESHOLD", juce::Rectangle<int> (juce::roundToInt (geometry.width - 108.0f),
+                                                   juce::roundToInt (thresholdY - 20.0f), 92, 24),
+                juce::Justification::topRight, false);
+
+    if (! g.isClipEmpty())
+    {
+        g.setColour (colours::threshold);
+        g.strokePath (framePath, roundStroke (3.0f));
+    }
+}
+
+void WaveformDisplay::paintLevels (juce::Graphics& g, const PlotGeometry& geometry, float thresholdY)
+{
+    constexpr float inputSmoothing = 0.18f, inputLineThickness = 1.15f;
+    const auto n = geometry.numColumns;
+    const auto cached = history.isOrderedValidFor (currentWindowSamples(), n);
+    const auto fraction = (float) (cached ? history.getOrderedFraction() : scrollFraction);
+    const auto slide = juce::AffineTransform::translation (-geometry.columnSpacing * fraction, 0.0f);
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto mode = currentMode();
+
+    // Without levels for this geometry there is no input to draw; a version of 0
+    // never matches a built copy, so the shapes are rebuilt once levels arrive.
+    const auto version = cached ? history.getOrderedVersion() : std::uint64_t { 0 };
+
+    if (cached)
+    {
+        const CurveShape::Key key { version, n, geometry.columnSpacing, geometry.bottom,
+                                    inputSmoothing, inputLineThickness, pixelScale, false };
+
+        if (! inputShape.isCurrent (key))
+        {
+            smoothCurve (history.getOrderedInput(), inputSmoothing, smoothedLevels);
+            inputShape.rebuild (key, smoothedLevels, geometry, true, curvePoints);
+        }
+    }
+
+    if (cached && ! inputShape.getArea().isEmpty() && inputVisibility > visibleAbove)
+    {
+        const auto fill = colours::waveformInputFill;
+
+        {
+            // Brighter above the threshold: the part of each hit that opens the gate.
+            const juce::Graphics::ScopedSaveState clip (g);
+            g.reduceClipRegion (layerClip (geometry, thresholdY - layerTop));
+            g.setColour (fill.withAlpha (alphaFor (0.92f * inputVisibility)));
+            g.fillPath (inputShape.getArea(), slide);
+        }
+
+        {
+            const juce::Graphics::ScopedSaveState clip (g);
+            g.reduceClipRegion (layerClip (geometry, geometry.bottom - layerTop + 12.0f));
+            g.setColour (fill.withAlpha (alphaFor (0.5f * inputVisibility)));
+            g.fillPath (inputShape.getArea(), slide);
+        }
+
+        if (inputShape.hasLine())
+        {
+            const juce::Graphics::ScopedSaveState clip (g);
+            g.reduceClipRegion (layerClip (geometry, geometry.bottom - layerTop));
+            g.setColour (colours::waveformInputLine.withAlpha (alphaFor (inputVisibility)));
+            g.fillPath (inputShape.getOutline(), slide);
+        }
+    }
+
+    if ((mode != 0 && ! isBypassed()) || envelopeVisibility > visibleAbove)
+    {
+        const auto& tuning = processor.getTuningValues();
+        const auto roundness = std::clamp (tuning.get (wRound) * 0.01f, 0.0f, 1.0f);
+        const CurveShape::Key key { version, n, geometry.columnSpacing, geometry.bottom, roundness * 0.18f + 0.28f,
+                                    std::clamp (tuning.get (wThick), 1.0f, 10.0f), pixelScale, mode != 0 };
+
+        if (! envelopeShape.isCurrent (key))
+        {
+            if (cached)
+                envelopeLevels.assign (history.getOrderedEnvelope().begin(), history.getOrderedEnvelope().end());
+            else
+                envelopeLevels.assign ((size_t) n, std::numeric_limits<float>::quiet_NaN());
+
+            // In the drum modes the envelope is one unbroken line, resting on the
+            // floor where there is no data.
+            if (key.floorForGaps)
+                for (auto& level : envelopeLevels)
+                    if (! std::isfinite (level))
+                        level = levelScale::floorDb;
+
+            smoothCurve (envelopeLevels, key.smoothing, smoothedLevels);
+            envelopeShape.rebuild (key, smoothedLevels, geometry, false, curvePoints);
+        }
+
+        if (envelopeShape.getNumSegments() > 0 && envelopeVisibility > visibleAbove)
+        {
+            const juce::Graphics::ScopedSaveState clip (g);
+            g.reduceClipRegion (layerClip (geometry, geometry.bottom - layerTop));
+            g.setColour (colours::waveformEnvelope.withAlpha (alphaFor (envelopeVisibility)));
+            g.fillPath (envelopeShape.getOutline(), slide);
+        }
+    }
+}
+
+void WaveformDisplay::paintEdgeFades (juce::Graphics& g) const
+{
+    // The curves' ends and their rounded caps melt into the background at both edges.
+    const auto geometry = PlotGeometry::forSize (getWidth(), getHeight());
+    const auto height = geometry.bottom - layerTop;
+    const auto leftWidth = 1.75f * geometry.curveMargin;
+    const auto rightWidth = 1.5f * geometry.curveMargin;
+
+    g.setGradientFill (leftFade);
+    g.fillRect (juce::Rectangle<float> (PlotGeometry::left, layerTop, leftWidth, height));
+    g.setGradientFill (rightFade);
+    g.fillRect (juce::Rectangle<float> (geometry.right - rightWidth, layerTop, rightWidth, height));
+}
+
+//==============================================================================
+void WaveformDisplay::mouseDown (const juce::MouseEvent& e)
+{
+    gesture.begin (thresholdForPointer (e.position.y, PlotGeometry::forSize (getWidth(), getHeight()).bottom));
+    repaint();
+}
+
+void WaveformDisplay::mouseDrag (const juce::MouseEvent& e)
+{
+    gesture.drag (thresholdForPointer (e.position.y, PlotGeometry::forSize (getWidth(), getHeight()).bottom));
+    repaint();
+}
+
+void WaveformDisplay::mouseUp (const juce::MouseEvent&)
+{
+    gesture.end();
+}
+} // namespace zolv
