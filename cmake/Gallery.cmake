@@ -2,4 +2,4 @@
 # tools/gallery/GalleryMain.cpp). Every .cpp file in tools/gallery/ is part of it.
 file(GLOB ZOLV_GALLERY_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tools/gallery/*.cpp")
 add_executable(zolv-gallery ${ZOLV_GALLERY_SOURCES})
-target_link_libraries(zolv-gallery PRIVATE zolv_shared_code)
+target_link_libraries(zolv-gallery PRIVATE zolv_tooling)

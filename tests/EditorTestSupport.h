@@ -61,6 +61,7 @@ struct EditorFixture : ::testing::Test
 {
     EditorFixture()
     {
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
         processor.prepareToPlay (48000.0, 512);
         clock.install (processor);
     }

@@ -5,7 +5,9 @@
 #include "editor/ZOLVAPAudioProcessorEditor.h"
 #include "processor/ParameterIds.h"
 #include "processor/ZOLVAPAudioProcessor.h"
+#include "tools/common/DrumTrack.h"
 #include "widgets/EphemeralOverlay.h"
+#include "widgets/WaveformDisplay.h"
 
 #include <functional>
 
@@ -46,6 +48,7 @@ void settle (ZOLVAPAudioProcessorEditor& editor)
 juce::Image snapshotEditor (const std::function<void (ZOLVAPAudioProcessor&, ZOLVAPAudioProcessorEditor&)>& setUp)
 {
     ZOLVAPAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails (48000.0, 512);   // as a host does before preparing
     processor.prepareToPlay (48000.0, 512);
     ZOLVAPAudioProcessorEditor editor (processor);
 
@@ -54,6 +57,47 @@ juce::Image snapshotEditor (const std::function<void (ZOLVAPAudioProcessor&, ZOL
 
     settle (editor);
     return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+}
+
+/** Plays a close-miked kick track from the kit (with snare and hi-hat bleed) through
+    the processor in blocks of 10 ms, one display frame per block, as a host would
+    with the window open. */
+void playKickTrack (ZOLVAPAudioProcessor& processor, ZOLVAPAudioProcessorEditor& editor, double seconds)
+{
+    constexpr int blockSize = 480;
+    WaveformDisplay* display = nullptr;
+    for (auto* child : editor.getChildren())
+        if (child->getComponentID() == "waveformDisplay")
+            display = dynamic_cast<WaveformDisplay*> (child);
+
+    tools::DrumKit kit (tools::defaultKitFolder(), 48000.0);
+    tools::DrumTrack track;
+    if (display == nullptr || kit.checkAvailable().failed()
+        || tools::buildDrumTrack (kit, tools::kickMicRockPattern (4, 110.0), 2, seconds, track).failed())
+        return;
+
+    juce::MidiBuffer midi;
+    double nowMs = 1000.0;
+
+    for (int start = 0; start + blockSize <= track.audio.getNumSamples(); start += blockSize)
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+        for (int channel = 0; channel < 2; ++channel)
+            block.copyFrom (channel, 0, track.audio, channel, start, blockSize);
+        processor.processBlock (block, midi);
+        nowMs += 10.0;
+        display->updateFrame (nowMs, true);
+    }
+}
+
+juce::Image editorPlayingKick (float thresholdDb)
+{
+    return snapshotEditor ([thresholdDb] (auto& processor, auto& editor)
+    {
+        setPlain (processor, ids::mode, 1.0f);
+        setPlain (processor, ids::threshold, thresholdDb);
+        playKickTrack (processor, editor, 5.0);
+    });
 }
 
 juce::Image editorInMode (int mode)
@@ -76,6 +120,10 @@ juce::Image renderEditorModeBasic() { return editorInMode (0); }
 juce::Image renderEditorModeKick()  { return editorInMode (1); }
 juce::Image renderEditorModeSnare() { return editorInMode (2); }
 juce::Image renderEditorModeToms()  { return editorInMode (3); }
+
+juce::Image renderEditorKickThreshold0()   { return editorPlayingKick (0.0f); }
+juce::Image renderEditorKickThreshold24()  { return editorPlayingKick (-24.0f); }
+juce::Image renderEditorKickThreshold60()  { return editorPlayingKick (-60.0f); }
 
 juce::Image renderEditorAdvancedOpen()
 {

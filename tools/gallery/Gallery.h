@@ -69,6 +69,9 @@ juce::Image renderEditorModeBasic();
 juce::Image renderEditorModeKick();
 juce::Image renderEditorModeSnare();
 juce::Image renderEditorModeToms();
+juce::Image renderEditorKickThreshold0();
+juce::Image renderEditorKickThreshold24();
+juce::Image renderEditorKickThreshold60();
 juce::Image renderEditorAdvancedOpen();
 juce::Image renderEditorInfoOpen();
 

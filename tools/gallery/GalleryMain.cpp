@@ -47,6 +47,9 @@ const std::vector<Entry>& entries()
         { "editor_mode_kick",          renderEditorModeKick },
         { "editor_mode_snare",         renderEditorModeSnare },
         { "editor_mode_toms",          renderEditorModeToms },
+        { "editor_kick_threshold_0",   renderEditorKickThreshold0 },
+        { "editor_kick_threshold_24",  renderEditorKickThreshold24 },
+        { "editor_kick_threshold_60",  renderEditorKickThreshold60 },
         { "editor_advanced_open",      renderEditorAdvancedOpen },
         { "editor_info_open",          renderEditorInfoOpen },
     };
