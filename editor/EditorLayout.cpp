@@ -59,11 +59,28 @@ void ZOLVAPAudioProcessorEditor::resized()
         label->setBounds (knob->getX(), knob->getY() + 66, 64, 16);
 
     versionLabel.setBounds (8, 312, 112, 16);
+
+    if (backgroundImage.isValid() && scaledBackground.getBounds() != getLocalBounds() && ! getLocalBounds().isEmpty())
+    {
+        scaledBackground = juce::Image (juce::Image::RGB, width, height, false);
+        juce::Graphics g (scaledBackground);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::fillDestination);
+    }
 }
 
 void ZOLVAPAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    // The picture is twice the window's size, so it is drawn at half scale, uncropped.
-    if (backgroundImage.isValid())
+    if (! backgroundImage.isValid())
+        return;
+
+    // The picture is twice the window's size. At one physical pixel per window pixel a
+    // copy scaled once at construction is blitted: the waveform repaints 60 times a
+    // second over the picture, and resampling it each time costs more than the plot.
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (std::abs (pixelScale - 1.0f) < 0.001f && scaledBackground.getBounds() == getLocalBounds())
+        g.drawImageAt (scaledBackground, 0, 0);
+    else
         g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::fillDestination);
 }

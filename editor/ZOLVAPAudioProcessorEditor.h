@@ -168,6 +168,7 @@ private:
     ZOLVAPAudioProcessor& processor;
     zolv::RezoLookAndFeel lookAndFeel;
     juce::Image backgroundImage;
+    juce::Image scaledBackground;   // backgroundImage at the window's size, made on resize
 
     std::atomic<bool> pendingSlotRefresh { false }, pendingBypass { false }, pendingMixing { false },
         pendingMode { false }, pendingThreshold { false };
