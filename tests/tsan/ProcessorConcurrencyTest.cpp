@@ -480,7 +480,9 @@ TEST_F (ProcessorUnderConcurrentUse, EditorOpenWhileTheHostAutomates)
     // The window's parameter listener runs on the audio thread under automation and
     // hands over to its asynchronous update; its display drains the ring meanwhile.
     processor.prepareToPlay (48000.0, maximumBlockSize);
-    std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditorIfNeeded());
+    // Its own window, besides the ones the message-thread activity opens and closes
+    // (createEditorIfNeeded would hand both the same one).
+    std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditor());
     ASSERT_NE (window, nullptr);
 
     MessageThreadActivity messageThread (processor);
