@@ -48,4 +48,8 @@ set(ZOLV_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/PanelToggleHitboxButton.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/ZOLVAPAudioProcessorEditor.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorLayout.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorSlots.cpp")
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorSlots.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetRows.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetRowPainter.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/HoverListBox.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetCalloutContent.cpp")
