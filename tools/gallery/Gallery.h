@@ -68,4 +68,10 @@ juce::Image renderEditorModeToms();
 juce::Image renderEditorAdvancedOpen();
 juce::Image renderEditorInfoOpen();
 
+// The preset browser over the window (PresetBrowserGallery.cpp).
+juce::Image renderPresetBrowserScrolling();
+juce::Image renderPresetBrowserCollapsed();
+juce::Image renderPresetBrowserFactoryOnly();
+juce::Image renderPresetBrowserHover();
+
 } // namespace zolv::gallery
