@@ -55,4 +55,11 @@ set(ZOLV_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/ZOLVAPAudioProcessorEditor.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorLayout.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorSlots.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorPresets.cpp")
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorPresets.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetRows.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetRowPainter.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/HoverListBox.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetCalloutContent.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/CalloutPlacement.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetBrowserCallout.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetBrowser.cpp")

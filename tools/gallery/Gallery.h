@@ -75,4 +75,10 @@ juce::Image renderEditorKickThreshold60();
 juce::Image renderEditorAdvancedOpen();
 juce::Image renderEditorInfoOpen();
 
+// The preset browser over the window (PresetBrowserGallery.cpp).
+juce::Image renderPresetBrowserScrolling();
+juce::Image renderPresetBrowserCollapsed();
+juce::Image renderPresetBrowserFactoryOnly();
+juce::Image renderPresetBrowserHover();
+
 } // namespace zolv::gallery

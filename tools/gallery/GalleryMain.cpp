@@ -52,6 +52,12 @@ const std::vector<Entry>& entries()
         { "editor_kick_threshold_60",  renderEditorKickThreshold60 },
         { "editor_advanced_open",      renderEditorAdvancedOpen },
         { "editor_info_open",          renderEditorInfoOpen },
+
+        // The preset browser.
+        { "preset_browser_scrolling",    renderPresetBrowserScrolling },
+        { "preset_browser_collapsed",    renderPresetBrowserCollapsed },
+        { "preset_browser_factory_only", renderPresetBrowserFactoryOnly },
+        { "preset_browser_hover",        renderPresetBrowserHover },
     };
     // ==== End of the registration list ==============================================
     return list;
