@@ -406,7 +406,7 @@ using PresetBrowserEditorTest = EditorFixture;
 
 TEST_F (PresetBrowserEditorTest, OpensBelowTheHeaderPresetButtons)
 {
-    auto& window = open();
+    auto& editor = open();
     const auto anchor = PresetBrowser::anchorFor (get ("prevPresetButton"), get ("presetDisplayButton"),
                                                   get ("nextPresetButton"));
     EXPECT_EQ (anchor, juce::Rectangle<int> (172, 3, 472, 34));
@@ -414,20 +414,20 @@ TEST_F (PresetBrowserEditorTest, OpensBelowTheHeaderPresetButtons)
     ExpansionMap expansion;
     CallLog log;
     PresetBrowser browser;
-    browser.open (window, anchor, rowsFor (shippedPresets), log.callbacks(), false, expansion);
+    browser.open (editor, anchor, rowsFor (shippedPresets), log.callbacks(), false, expansion);
 
     ASSERT_TRUE (browser.isOpen());
     auto* callout = browser.getCallout();
-    EXPECT_EQ (callout->getParentComponent(), &window);
+    EXPECT_EQ (callout->getParentComponent(), &editor);
     EXPECT_EQ (callout->getBounds(), juce::Rectangle<int> (172, 37, 472, 344));
     EXPECT_EQ (browser.getContent()->getBounds(), juce::Rectangle<int> (0, 0, 472, 344));
     EXPECT_TRUE (callout->isVisible());
 
-    // The catcher covers the window right under the callout.
+    // The catcher covers the editor right under the callout.
     auto& catcher = callout->getClickCatcher();
-    EXPECT_EQ (catcher.getBounds(), window.getLocalBounds());
-    EXPECT_EQ (window.getIndexOfChildComponent (callout), window.getNumChildComponents() - 1);
-    EXPECT_EQ (window.getIndexOfChildComponent (&catcher), window.getNumChildComponents() - 2);
+    EXPECT_EQ (catcher.getBounds(), editor.getLocalBounds());
+    EXPECT_EQ (editor.getIndexOfChildComponent (callout), editor.getNumChildComponents() - 1);
+    EXPECT_EQ (editor.getIndexOfChildComponent (&catcher), editor.getNumChildComponents() - 2);
 
     // Collapsing the group shrinks the callout where it is.
     clickRow (*browser.getContent(), 0);
@@ -436,7 +436,7 @@ TEST_F (PresetBrowserEditorTest, OpensBelowTheHeaderPresetButtons)
 
     browser.close();
     EXPECT_EQ (log.calls, juce::StringArray ({ "close" }));
-    EXPECT_EQ (window.getIndexOfChildComponent (&catcher), -1);
+    EXPECT_EQ (editor.getIndexOfChildComponent (&catcher), -1);
 }
 
 TEST (PresetBrowser, StaysOpenWhereTheFrameworkCalloutDismissesItself)
