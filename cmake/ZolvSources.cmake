@@ -48,4 +48,12 @@ set(ZOLV_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/PanelToggleHitboxButton.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/ZOLVAPAudioProcessorEditor.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorLayout.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorSlots.cpp")
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorSlots.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/VelDialogTextEditor.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/VelModalContent.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/DialogParts.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/ConfirmContent.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/TextInputContent.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetNameContent.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/EmbeddedDialogHost.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/VelDialog.cpp")
