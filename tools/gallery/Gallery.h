@@ -68,4 +68,9 @@ juce::Image renderEditorModeToms();
 juce::Image renderEditorAdvancedOpen();
 juce::Image renderEditorInfoOpen();
 
+// The embedded dialogs over the window (DialogGallery.cpp).
+juce::Image renderDialogMessageBox();
+juce::Image renderDialogOverwrite();
+juce::Image renderDialogPresetName();
+
 } // namespace zolv::gallery

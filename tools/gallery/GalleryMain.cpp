@@ -46,6 +46,11 @@ const std::vector<Entry>& entries()
         { "editor_mode_toms",          renderEditorModeToms },
         { "editor_advanced_open",      renderEditorAdvancedOpen },
         { "editor_info_open",          renderEditorInfoOpen },
+
+        // The embedded dialogs.
+        { "dialog_message_box",        renderDialogMessageBox },
+        { "dialog_overwrite",          renderDialogOverwrite },
+        { "dialog_preset_name",        renderDialogPresetName },
     };
     // ==== End of the registration list ==============================================
     return list;
