@@ -55,3 +55,33 @@ add_test(NAME ThreadSanitizer.ProcessorUnderConcurrentUse COMMAND zolv-tsan-proc
 set_tests_properties(ThreadSanitizer.ProcessorUnderConcurrentUse PROPERTIES
     ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 exitcode=66"
     TIMEOUT 600)
+
+# The embedded dialogs and the knobs' inline editors close from inside the key and
+# click handlers of their own components. Under AddressSanitizer (with the undefined
+# behaviour checks) a component deleted while one of its handlers is still running is
+# reported where it happens. Built as the ThreadSanitizer binary above: JUCE and the
+# plug-in's sources compiled once more with the instrumentation, into a test binary
+# of their own that holds the dialog and knob tests.
+add_executable(zolv-asan-dialog-tests
+    ${ZOLV_SOURCES}
+    tests/TestMain.cpp
+    tests/DialogKitTest.cpp
+    tests/InteractiveSliderTest.cpp)
+
+target_link_libraries(zolv-asan-dialog-tests PRIVATE
+    juce::juce_audio_utils
+    juce::juce_dsp
+    juce::juce_audio_plugin_client_utils
+    juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+    ZolvBinaryData
+    PkgConfig::ZOLV_CODECS
+    GTest::gtest)
+target_compile_definitions(zolv-asan-dialog-tests PRIVATE $<TARGET_PROPERTY:ZOLV,COMPILE_DEFINITIONS>)
+target_include_directories(zolv-asan-dialog-tests PRIVATE $<TARGET_PROPERTY:ZOLV,INCLUDE_DIRECTORIES>)
+target_compile_options(zolv-asan-dialog-tests PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -O1 -g)
+target_link_options(zolv-asan-dialog-tests PRIVATE -fsanitize=address,undefined)
+
+add_test(NAME AddressSanitizer.DialogsAndInlineEditors COMMAND zolv-asan-dialog-tests)
+set_tests_properties(AddressSanitizer.DialogsAndInlineEditors PROPERTIES
+    ENVIRONMENT "ASAN_OPTIONS=halt_on_error=1:exitcode=66;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+    TIMEOUT 600)

@@ -62,4 +62,12 @@ set(ZOLV_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetCalloutContent.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/CalloutPlacement.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetBrowserCallout.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetBrowser.cpp")
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetBrowser.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/VelDialogTextEditor.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/VelModalContent.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/DialogParts.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/ConfirmContent.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/TextInputContent.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetNameContent.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/EmbeddedDialogHost.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/VelDialog.cpp")

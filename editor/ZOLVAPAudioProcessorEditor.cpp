@@ -222,6 +222,7 @@ ZOLVAPAudioProcessorEditor::~ZOLVAPAudioProcessorEditor()
     }
 
     calloutLookAndFeel.reset();
+    deleteOpenDialogHosts();
 
     panelDismissOverlay.setLookAndFeel (nullptr);
     panelToggleHitbox.setLookAndFeel (nullptr);
@@ -560,7 +561,12 @@ void ZOLVAPAudioProcessorEditor::bringLayersToFront()
 void ZOLVAPAudioProcessorEditor::registerDialogHost (juce::Component& host)
 {
     dialogHost = &host;
-    ++openDialogCount;
+
+    if (std::find (openDialogHosts.begin(), openDialogHosts.end(), &host) == openDialogHosts.end())
+    {
+        openDialogHosts.emplace_back (&host);
+        ++openDialogCount;
+    }
 
     if (host.getParentComponent() != this)
         addAndMakeVisible (host);
@@ -576,9 +582,36 @@ void ZOLVAPAudioProcessorEditor::unregisterDialogHost (juce::Component& host)
     if (dialogHost.getComponent() == &host)
         dialogHost = nullptr;
 
+    const auto registered = std::find (openDialogHosts.begin(), openDialogHosts.end(), &host);
+
+    if (registered == openDialogHosts.end())
+        return;
+
+    openDialogHosts.erase (registered);
+
     for (auto count = openDialogCount.load(); count > 0;)
         if (openDialogCount.compare_exchange_weak (count, count - 1))
             break;
+}
+
+void ZOLVAPAudioProcessorEditor::deleteOpenDialogHosts()
+{
+    // The newest first; each host's look-and-feel belongs to its content, so it is
+    // let go of before the host (and with it the content) is deleted.
+    while (! openDialogHosts.empty())
+    {
+        auto* host = openDialogHosts.back().getComponent();
+        openDialogHosts.pop_back();
+
+        if (host != nullptr)
+        {
+            host->setLookAndFeel (nullptr);
+            delete host;
+        }
+    }
+
+    dialogHost = nullptr;
+    openDialogCount = 0;
 }
 
 void ZOLVAPAudioProcessorEditor::bringDialogToFront()

@@ -141,6 +141,7 @@ private:
 
     juce::RangedAudioParameter* parameter (const char* id) const;
     void bringDialogToFront();
+    void deleteOpenDialogHosts();
     void onModeButtonClicked (int index);
     void applyBypassToOverlay();
     void updateAdvancedToggleText();
@@ -176,6 +177,8 @@ private:
 
     std::atomic<int> openDialogCount { 0 };
     juce::Component::SafePointer<juce::Component> dialogHost;
+    // Every registered host, so that those still open go with the editor.
+    std::vector<juce::Component::SafePointer<juce::Component>> openDialogHosts;
 
     zolv::InteractiveSlider reductionKnob, tailKnob, inKnob, debleedKnob, holdKnob, outKnob,
         scHpfKnob, scTransientKnob, scLpfKnob;

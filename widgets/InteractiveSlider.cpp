@@ -70,6 +70,14 @@ InteractiveSlider::~InteractiveSlider()
 {
     stopTimer();
     dismissInlineEditor();
+
+    // A label closed by Return may still hold its editor and its modal state.
+    for (auto* label : labels)
+    {
+        label->onEditorHide = nullptr;
+        label->hideEditor (true);
+    }
+
     labels.clear();
 }
 
@@ -432,8 +440,15 @@ void InteractiveSlider::confirmInlineEdit()
 
     editCommitted = true;
 
+    // Return arrives here from inside the text editor's own keyPressed, which still
+    // reads its members after returnPressed, and the label's hideEditor would delete
+    // it there. So the knob ends the edit now, and the label closes its editor on
+    // the next message, just before it is deleted.
     if (auto* label = inlineLabel.getComponent())
-        label->hideEditor (true);
+    {
+        label->onEditorHide = nullptr;
+        inlineEditorHidden();
+    }
 }
 
 void InteractiveSlider::inlineEditorHidden()
@@ -460,14 +475,19 @@ void InteractiveSlider::inlineEditorHidden()
     if (closed == nullptr)
         return;
 
-    // The label is still inside its own callback here: it goes later.
+    // The label (or its editor) is still inside its own callback here: it goes later,
+    // and until then neither shows nor takes clicks or keys.
     closed->setInterceptsMouseClicks (false, false);
+    closed->setVisible (false);
     juce::Component::SafePointer<InlineEditLabel> safeLabel (closed);
 
     juce::MessageManager::callAsync ([safeThis, safeLabel]
     {
         if (safeThis != nullptr && safeLabel != nullptr)
+        {
+            safeLabel->hideEditor (true);
             safeThis->labels.removeObject (safeLabel.getComponent());
+        }
     });
 }
 

@@ -11,7 +11,9 @@ class DialogParent
 public:
     virtual ~DialogParent() = default;
 
-    /** A dialog host was added as a child: track it and bring it to the front with focus. */
+    /** A dialog host was added as a child: track it and bring it to the front with focus.
+        The host is a heap object; one still registered when the parent closes is
+        deleted by the parent. */
     virtual void registerDialogHost (juce::Component& host) = 0;
     /** The host is about to be removed (its result was delivered). */
     virtual void unregisterDialogHost (juce::Component& host) = 0;

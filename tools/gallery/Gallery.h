@@ -80,5 +80,9 @@ juce::Image renderPresetBrowserScrolling();
 juce::Image renderPresetBrowserCollapsed();
 juce::Image renderPresetBrowserFactoryOnly();
 juce::Image renderPresetBrowserHover();
+// The embedded dialogs over the window (DialogGallery.cpp).
+juce::Image renderDialogMessageBox();
+juce::Image renderDialogOverwrite();
+juce::Image renderDialogPresetName();
 
 } // namespace zolv::gallery

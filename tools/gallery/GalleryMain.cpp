@@ -58,6 +58,10 @@ const std::vector<Entry>& entries()
         { "preset_browser_collapsed",    renderPresetBrowserCollapsed },
         { "preset_browser_factory_only", renderPresetBrowserFactoryOnly },
         { "preset_browser_hover",        renderPresetBrowserHover },
+        // The embedded dialogs.
+        { "dialog_message_box",        renderDialogMessageBox },
+        { "dialog_overwrite",          renderDialogOverwrite },
+        { "dialog_preset_name",        renderDialogPresetName },
     };
     // ==== End of the registration list ==============================================
     return list;
