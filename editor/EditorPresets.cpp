@@ -100,11 +100,3 @@ void ZOLVAPAudioProcessorEditor::showPresetLoadFailure (const juce::String& name
 {
     showMessage ("Load Failed", "The preset \"" + name + "\" could not be read. The file may be damaged or not a preset.");
 }
-
-void ZOLVAPAudioProcessorEditor::closePresetBrowser()
-{
-}
-
-void ZOLVAPAudioProcessorEditor::showMessage (const juce::String&, const juce::String&)
-{
-}

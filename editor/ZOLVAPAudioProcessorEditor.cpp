@@ -211,7 +211,9 @@ ZOLVAPAudioProcessorEditor::~ZOLVAPAudioProcessorEditor()
     for (const auto& id : watchedParameterIds)
         processor.getValueTreeState().removeParameterListener (id, this);
 
-    for (auto* callout : { presetBrowserCallout.getComponent(), stateMenuCallout.getComponent() })
+    presetBrowser.close();
+
+    for (auto* callout : { stateMenuCallout.getComponent() })
     {
         if (callout != nullptr)
         {
@@ -555,6 +557,7 @@ void ZOLVAPAudioProcessorEditor::bringLayersToFront()
     if (! infoPanel.isVisible() && panelDismissOverlay.isVisible())
         panelDismissOverlay.setVisible (false);
 
+    presetBrowser.bringToFront();
     bringDialogToFront();
 }
 
@@ -645,6 +648,12 @@ void ZOLVAPAudioProcessorEditor::buttonClicked (juce::Button* button)
         return;
     }
 
+    if (button == &presetDisplayButton)
+    {
+        togglePresetBrowser();
+        return;
+    }
+
     if (button == &prevPresetButton || button == &nextPresetButton)
     {
         stepPreset (button == &prevPresetButton ? -1 : 1);
@@ -711,8 +720,6 @@ void ZOLVAPAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster
 
 void ZOLVAPAudioProcessorEditor::componentBeingDeleted (juce::Component& component)
 {
-    if (&component == presetBrowserCallout.getComponent())
-        presetBrowserCallout = nullptr;
     if (&component == stateMenuCallout.getComponent())
         stateMenuCallout = nullptr;
 }
@@ -722,7 +729,7 @@ void ZOLVAPAudioProcessorEditor::componentVisibilityChanged (juce::Component& co
     if (isClosing)
         return;
 
-    const bool tracked = &component == presetBrowserCallout.getComponent() || &component == stateMenuCallout.getComponent();
+    const bool tracked = &component == stateMenuCallout.getComponent();
 
     if (! tracked || component.isShowing())
         return;
@@ -737,7 +744,7 @@ void ZOLVAPAudioProcessorEditor::componentVisibilityChanged (juce::Component& co
 
         const auto showing = [] (juce::Component* c) { return c != nullptr && c->isShowing(); };
 
-        if (! showing (editor->presetBrowserCallout.getComponent()) && ! showing (editor->stateMenuCallout.getComponent()))
+        if (! editor->presetBrowser.isOpen() && ! showing (editor->stateMenuCallout.getComponent()))
             for (auto* b : { &editor->prevPresetButton, &editor->presetDisplayButton, &editor->nextPresetButton })
                 b->releaseHighlight();
     });

@@ -2,6 +2,7 @@
 
 #include "editor/PanelToggleHitboxButton.h"
 #include "editor/popups/DialogParent.h"
+#include "editor/popups/PresetBrowser.h"
 #include "look/RezoLookAndFeel.h"
 #include "look/TransparentCalloutLaf_Global.h"
 #include "look/VelgarHitboxLNF.h"
@@ -106,7 +107,18 @@ public:
     bool loadPreset (const juce::String& reference);
     /** "<" (-1) and ">" (+1): the previous or next preset of the list, wrapping. */
     void stepPreset (int direction);
+    /** The preset name button's press: opens the browser, or closes it (and keeps it
+        from reopening for 220 ms, so the closing press cannot open it again). */
+    void togglePresetBrowser (bool settleNameHighlight = true);
+    void openPresetBrowser();
     void closePresetBrowser();
+    bool isPresetBrowserOpen() const noexcept;
+    zolv::PresetBrowser& getPresetBrowser() noexcept { return presetBrowser; }
+    /** "Save Preset": the name prompt, then an overwrite confirmation when needed. */
+    void openSaveDialog();
+    void savePreset (const juce::String& name);
+    /** "Delete Current Preset": a confirmation that acts on the preset it names. */
+    void deleteCurrentPreset();
     /** The active slot's preset reference as the window shows it, trimmed. */
     juce::String getActivePresetRef() const;
     zolv::PresetList& getPresetList() noexcept { return presetList; }
@@ -148,6 +160,7 @@ private:
     juce::uint32 now() const { return clock != nullptr ? clock() : juce::Time::getMillisecondCounter(); }
 
     void playPresetLoadedFlash();
+    void presetBrowserClosed();
     void showPresetLoadFailure (const juce::String& name);
 
     void addHeaderButtons();
@@ -190,8 +203,8 @@ private:
     std::map<juce::String, bool> presetGroupExpansion;
 
     // The preset browser and the state menu are tracked here while their callouts are open.
-    juce::Component::SafePointer<juce::Component> presetBrowserCallout, stateMenuCallout;
-    juce::uint32 presetBrowserReopenBlockedUntil = 0;
+    zolv::PresetBrowser presetBrowser;
+    juce::Component::SafePointer<juce::Component> stateMenuCallout;
 
     std::unique_ptr<zolv::TransparentCalloutLaf_Global> calloutLookAndFeel;
     std::unique_ptr<zolv::VelgarHitboxLNF> hitboxLookAndFeel;

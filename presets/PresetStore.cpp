@@ -288,7 +288,9 @@ juce::String PresetStore::sanitisePresetName (const juce::String& name)
         s = s.replace ("  ", " ");
 
     s = removeTrailingSpacesAndDots (s);
-    if (s.isEmpty() || s == "." || s == "..")
+    // A leading "." would hide the file on Linux and a leading "~" reads as a home
+    // folder to shells and file dialogs: neither makes a name a user can find again.
+    if (s.isEmpty() || s.startsWithChar ('.') || s.startsWithChar ('~'))
         return {};
 
     constexpr int maximumLength = 64;

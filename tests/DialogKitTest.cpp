@@ -74,25 +74,25 @@ struct DialogKitTest : EditorFixture
 
     Host messageBox()
     {
-        return showConfirmDialog (editor.get(), "Preset Saved", "The preset was saved.", "", "", results.confirm());
+        return showConfirmDialog (window.get(), "Preset Saved", "The preset was saved.", "", "", results.confirm());
     }
 
     Host confirmation()
     {
-        return showConfirmDialog (editor.get(), "Overwrite Preset", "\"My Preset\" already exists. Overwrite it?",
+        return showConfirmDialog (window.get(), "Overwrite Preset", "\"My Preset\" already exists. Overwrite it?",
                                   "Overwrite", "Cancel", results.confirm());
     }
 
     Host namePrompt()
     {
-        return showPresetNameDialog (editor.get(), "Save Preset", "Enter a name for the new preset", "My Preset",
+        return showPresetNameDialog (window.get(), "Save Preset", "Enter a name for the new preset", "My Preset",
                                      results.named());
     }
 
     Host multiLinePrompt()
     {
         return showDialog (
-            editor.get(),
+            window.get(),
             [] { return std::make_unique<TextInputContent> ("Notes", "Describe the kit", "Line one", false); },
             [] (VelModalContent& content, EmbeddedDialogHost& host, Deliver deliver)
             { wireTextInput (static_cast<TextInputContent&> (content), host, std::move (deliver)); },
@@ -102,9 +102,9 @@ struct DialogKitTest : EditorFixture
     /** The dialog has left the editor: unregistered and out of its children. */
     void expectClosed (const Host& host)
     {
-        EXPECT_EQ (editor->getOpenDialogCount(), 0);
-        EXPECT_EQ (editor->getDialogHost(), nullptr);
-        EXPECT_EQ (editor->getIndexOfChildComponent (host.getComponent()), -1);
+        EXPECT_EQ (window->getOpenDialogCount(), 0);
+        EXPECT_EQ (window->getDialogHost(), nullptr);
+        EXPECT_EQ (window->getIndexOfChildComponent (host.getComponent()), -1);
     }
 
     Results results;
@@ -240,17 +240,17 @@ TEST_F (DialogKitTest, TheHostCoversTheEditorAndFollowsItsSize)
 {
     const auto host = confirmation();
     ASSERT_NE (host, nullptr);
-    EXPECT_EQ (editor->getOpenDialogCount(), 1);
-    EXPECT_EQ (editor->getDialogHost(), host.getComponent());
-    EXPECT_EQ (host->getBounds(), editor->getLocalBounds());
-    EXPECT_EQ (editor->getIndexOfChildComponent (host.getComponent()), editor->getNumChildComponents() - 1);
+    EXPECT_EQ (window->getOpenDialogCount(), 1);
+    EXPECT_EQ (window->getDialogHost(), host.getComponent());
+    EXPECT_EQ (host->getBounds(), window->getLocalBounds());
+    EXPECT_EQ (window->getIndexOfChildComponent (host.getComponent()), window->getNumChildComponents() - 1);
     EXPECT_EQ (host->getContent()->getBounds(), juce::Rectangle<int> (200, 118, 480, 180));
 
-    editor->setSize (1000, 601);
+    window->setSize (1000, 601);
     EXPECT_EQ (host->getBounds(), juce::Rectangle<int> (0, 0, 1000, 601));
     EXPECT_EQ (host->getContent()->getBounds(), juce::Rectangle<int> (260, 210, 480, 180));
 
-    editor->setSize (880, 416);
+    window->setSize (880, 416);
     EXPECT_EQ (host->getContent()->getBounds(), juce::Rectangle<int> (200, 118, 480, 180));
 
     // A content without a size is shown at 640 x 384.
@@ -261,24 +261,24 @@ TEST_F (DialogKitTest, TheHostCoversTheEditorAndFollowsItsSize)
 
 TEST_F (DialogKitTest, TheVeilTakesEveryClickThatMissesThePanel)
 {
-    editor->setVisible (true);   // as in its window: hit-testing skips hidden components
+    window->setVisible (true);   // as in its window: hit-testing skips hidden components
     const auto host = confirmation();
     ASSERT_NE (host, nullptr);
     auto* content = host->getContent();
 
-    const auto inEditor = [&] (juce::Component& c) { return editor->getLocalPoint (&c, c.getLocalBounds().getCentre()); };
+    const auto inEditor = [&] (juce::Component& c) { return window->getLocalPoint (&c, c.getLocalBounds().getCentre()); };
 
     // Over the knobs and the header's buttons, around the panel: the veil.
     for (auto* id : { "reductionKnob", "inKnob", "bypassButton", "presetDisplayButton", "slotAButton", "panelToggleHitbox" })
-        EXPECT_EQ (editor->getComponentAt (inEditor (get (id))), host.getComponent()) << id;
+        EXPECT_EQ (window->getComponentAt (inEditor (get (id))), host.getComponent()) << id;
 
     // On the panel: its own parts.
-    EXPECT_EQ (editor->getComponentAt (inEditor (part (host, "confirmButton"))), &part (host, "confirmButton"));
-    EXPECT_EQ (editor->getComponentAt (content->getBoundsInParent().getCentre().withY (content->getBottom() - 4)),
+    EXPECT_EQ (window->getComponentAt (inEditor (part (host, "confirmButton"))), &part (host, "confirmButton"));
+    EXPECT_EQ (window->getComponentAt (content->getBoundsInParent().getCentre().withY (content->getBottom() - 4)),
                content);
 
     pressKey (*host, escape);
-    EXPECT_EQ (editor->getComponentAt (inEditor (get ("reductionKnob"))), &get ("reductionKnob"));
+    EXPECT_EQ (window->getComponentAt (inEditor (get ("reductionKnob"))), &get ("reductionKnob"));
 }
 
 TEST_F (DialogKitTest, EscapeCancelsAndReturnConfirms)
@@ -316,7 +316,7 @@ TEST_F (DialogKitTest, EscapeCancelsAndReturnConfirms)
 
         ASSERT_EQ (results.delivered.size(), 1u);
         EXPECT_EQ (results.delivered[0].first, c.expected);
-        EXPECT_EQ (std::find (reached.begin(), reached.end(), editor.get()), reached.end());
+        EXPECT_EQ (std::find (reached.begin(), reached.end(), window.get()), reached.end());
         expectClosed (host);
 
         // Deleted on the next message, once the key handler has returned.
@@ -338,7 +338,7 @@ TEST_F (DialogKitTest, EscapeCancelsAndReturnConfirms)
     pressKey (*host, returnKey);
     EXPECT_EQ (field.getText(), "Line one\ntwo");
     EXPECT_TRUE (results.delivered.empty());
-    EXPECT_EQ (editor->getOpenDialogCount(), 1);
+    EXPECT_EQ (window->getOpenDialogCount(), 1);
 }
 
 TEST_F (DialogKitTest, NamePromptStartsSelectedAndReturnsTheTypedName)
@@ -395,7 +395,7 @@ TEST_F (DialogKitTest, OnlyTheFirstResultCounts)
     runPendingMessages();
     ASSERT_EQ (results.delivered.size(), 1u);
     EXPECT_EQ (results.delivered[0].first, 1);
-    EXPECT_EQ (editor->getOpenDialogCount(), 0);
+    EXPECT_EQ (window->getOpenDialogCount(), 0);
 }
 
 TEST_F (DialogKitTest, NoKeyPassesAnOpenDialogToTheEditor)
@@ -410,7 +410,7 @@ TEST_F (DialogKitTest, NoKeyPassesAnOpenDialogToTheEditor)
     const auto reachesEditor = [&] (juce::Component& from, const juce::KeyPress& key)
     {
         const auto reached = pressKey (from, key);
-        return std::find (reached.begin(), reached.end(), editor.get()) != reached.end();
+        return std::find (reached.begin(), reached.end(), window.get()) != reached.end();
     };
 
     // With the focus on the veil, on a button of a confirmation (buttons take no
@@ -427,7 +427,7 @@ TEST_F (DialogKitTest, NoKeyPassesAnOpenDialogToTheEditor)
     }
 
     EXPECT_TRUE (results.delivered.empty());
-    EXPECT_EQ (editor->getOpenDialogCount(), 2);
+    EXPECT_EQ (window->getOpenDialogCount(), 2);
 
     // Once they are closed, keys reach the editor again.
     pressKey (fieldOf (prompt), escape);
@@ -441,13 +441,13 @@ TEST_F (DialogKitTest, TheEditorDeletesTheDialogsStillOpenWhenItCloses)
     const auto prompt = namePrompt();
     const auto closing = confirmation();
     juce::Component::SafePointer<juce::Component> promptContent (prompt->getContent());
-    ASSERT_EQ (editor->getOpenDialogCount(), 3);
+    ASSERT_EQ (window->getOpenDialogCount(), 3);
 
     // A result whose delivery comes after its content is gone still arrives, once, without a text.
     Deliver kept;
     std::vector<std::pair<int, bool>> late;
     showDialog (
-        editor.get(), [] { return std::make_unique<PresetNameContent> ("T", "M", "Name"); },
+        window.get(), [] { return std::make_unique<PresetNameContent> ("T", "M", "Name"); },
         [&kept] (VelModalContent&, EmbeddedDialogHost&, Deliver deliver) { kept = deliver; },
         [&late] (VelModalContent* content, int r) { late.emplace_back (r, content != nullptr); });
 
@@ -455,7 +455,7 @@ TEST_F (DialogKitTest, TheEditorDeletesTheDialogsStillOpenWhenItCloses)
     pressKey (*closing, returnKey);
     ASSERT_NE (closing, nullptr);
 
-    editor.reset();
+    window.reset();
     EXPECT_EQ (box, nullptr);
     EXPECT_EQ (prompt, nullptr);
     EXPECT_EQ (promptContent, nullptr);
@@ -473,17 +473,17 @@ TEST_F (DialogKitTest, TheEditorDeletesTheDialogsStillOpenWhenItCloses)
 TEST_F (DialogKitTest, NothingIsShownWithoutAParentOrAContent)
 {
     int calls = 0;
-    const auto children = editor->getNumChildComponents();
+    const auto children = window->getNumChildComponents();
 
     EXPECT_EQ (showConfirmDialog (nullptr, "T", "M", "", "", [&] (int) { ++calls; }), nullptr);
-    EXPECT_EQ (showDialog (editor.get(), [] { return std::unique_ptr<VelModalContent>(); }, nullptr,
+    EXPECT_EQ (showDialog (window.get(), [] { return std::unique_ptr<VelModalContent>(); }, nullptr,
                            [&] (VelModalContent*, int) { ++calls; }),
                nullptr);
     runPendingMessages();
 
     EXPECT_EQ (calls, 0);
-    EXPECT_EQ (editor->getNumChildComponents(), children);
-    EXPECT_EQ (editor->getOpenDialogCount(), 0);
+    EXPECT_EQ (window->getNumChildComponents(), children);
+    EXPECT_EQ (window->getOpenDialogCount(), 0);
 }
 
 TEST (DialogTextField, EscapeLeavesTheFieldAndReturnRunsOnConfirm)

@@ -12,9 +12,9 @@ namespace
 using namespace zolv::test;
 using zolv::PresetBrowser;
 using zolv::PresetList;
-using zolv::VelDialog::ExpansionMap;
-using zolv::VelDialog::PresetCalloutContent;
-using zolv::VelDialog::PresetRow;
+using VelDialog::ExpansionMap;
+using VelDialog::PresetCalloutContent;
+using VelDialog::PresetRow;
 
 const juce::StringArray shippedPresets {
     "Factory/Toms Super Tight", "Factory/Default", "Factory/Snare Starting Point", "Factory/Kick Natural Decay",
@@ -33,7 +33,7 @@ std::vector<PresetRow> rowsFor (const juce::StringArray& references, const juce:
 {
     PresetList list;
     list.setReferences (references);
-    return zolv::VelDialog::buildPresetRows (list.getEntries(), active);
+    return VelDialog::buildPresetRows (list.getEntries(), active);
 }
 
 /** Rows as "type:text", with a "*" on the current preset. */

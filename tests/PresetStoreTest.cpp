@@ -7,6 +7,7 @@
 
 #include "BinaryData.h"
 
+#include "ScopedPermissionsApply.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ using zolv::PresetStore;
 namespace
 {
 using zolv::test::TemporaryFolder;
+using zolv::test::ScopedPermissionsApply;
 
 /** The plug-in's parameter tree without the rest of the processor, so that no store
     of a processor ever touches the user's own preset folder. */
@@ -116,45 +118,6 @@ juce::StringArray namesIn (const juce::File& folder)
     return names;
 }
 
-/** Permissions apply for the object's lifetime: a test that runs as root becomes the
-    unprivileged user "nobody" and becomes root again at the end. */
-class ScopedPermissionsApply
-{
-public:
-    ScopedPermissionsApply()
-    {
-        if (::geteuid() != 0)
-        {
-            applies = true;
-            return;
-        }
-
-        constexpr uid_t nobody = 65534;
-        if (::setresgid (nobody, nobody, 0) != 0)
-            return;
-        if (::setresuid (nobody, nobody, 0) != 0)
-        {
-            [[maybe_unused]] const auto restored = ::setresgid (0, 0, 0);
-            return;
-        }
-        dropped = applies = true;
-    }
-
-    ~ScopedPermissionsApply()
-    {
-        if (dropped)
-        {
-            [[maybe_unused]] const auto user = ::setresuid (0, 0, 0);
-            [[maybe_unused]] const auto group = ::setresgid (0, 0, 0);
-        }
-    }
-
-    bool permissionsApply() const noexcept { return applies; }
-
-private:
-    bool applies = false;
-    bool dropped = false;
-};
 
 void setMode (const juce::File& file, mode_t mode)
 {
@@ -195,8 +158,10 @@ TEST (PresetStoreNames, SanitisePresetNameMakesPortableFileNames)
         { "<a|b>\"c\"*d\\e", "a b c d e" },
         { "Snare.VEL", "Snare" },
         { "Snare.vel.vel", "Snare.vel" },
-        { ".hidden", ".hidden" },
-        { "~root", "~root" },
+        // Hidden files and names that read as home folders are refused.
+        { ".hidden", "" },
+        { "~root", "" },
+        { " ~/x", "" },
         { juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe5\xa4\xaa\xe9\xbc\x93")),
           juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe5\xa4\xaa\xe9\xbc\x93")) },
         // Counted in code points: 70 two-byte letters keep 64 of them.
@@ -575,14 +540,16 @@ TEST (PresetStore, InvalidNamesAreRefusedBeforeAnythingIsWritten)
     EXPECT_TRUE (namesIn (fixture.store.getUserFolder()).isEmpty());
 }
 
-TEST (PresetStore, NamesThatLookLikeHomeFoldersStayInTheUserFolder)
+TEST (PresetStore, NamesThatLookLikeHomeFoldersAreRefusedButOldFilesStillResolve)
 {
     StoreOnTemporaryRoot fixture (false);
     juce::String reference;
-    ASSERT_TRUE (fixture.store.saveUserPreset ("~root", reference).wasOk());
-    EXPECT_EQ (reference, "User/~root");
-    EXPECT_EQ (namesIn (fixture.store.getUserFolder()), juce::StringArray ("~root.vel"));
-    EXPECT_EQ (fixture.store.resolvePreset (reference), literal (fixture.store.getUserFolder(), "~root.vel"));
+    EXPECT_EQ (fixture.store.saveUserPreset ("~root", reference).code, PresetError::invalidName);
+    EXPECT_TRUE (namesIn (fixture.store.getUserFolder()).isEmpty());
+
+    // A file of that name saved before stays reachable, inside the user folder.
+    literal (fixture.store.getUserFolder(), "~root.vel").replaceWithText ("<ZOLVParams/>");
+    EXPECT_EQ (fixture.store.resolvePreset ("User/~root"), literal (fixture.store.getUserFolder(), "~root.vel"));
     EXPECT_EQ (fixture.store.resolvePreset ("~root"), literal (fixture.store.getUserFolder(), "~root.vel"));
 }
 

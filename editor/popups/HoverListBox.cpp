@@ -1,6 +1,6 @@
 #include "editor/popups/HoverListBox.h"
 
-namespace zolv::VelDialog
+namespace VelDialog
 {
 HoverListBox::HoverListBox (const juce::String& name, juce::ListBoxModel* listModel)
     : juce::ListBox (name, listModel)
@@ -84,4 +84,4 @@ void HoverListBox::repaintRowIfValid (int row)
         repaintRow (row);
 }
 
-} // namespace zolv::VelDialog
+} // namespace VelDialog

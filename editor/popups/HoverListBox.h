@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace zolv::VelDialog
+namespace VelDialog
 {
 /** A list box that knows which row the mouse is over, so its model can paint a hover
     highlight. It follows the mouse over the rows inside its viewport. */
@@ -42,4 +42,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HoverListBox)
 };
 
-} // namespace zolv::VelDialog
+} // namespace VelDialog

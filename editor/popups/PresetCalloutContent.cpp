@@ -3,8 +3,10 @@
 #include "editor/popups/PresetRowPainter.h"
 #include "widgets/PanelPainter.h"
 
-namespace zolv::VelDialog
+namespace VelDialog
 {
+using namespace zolv;   // the plug-in's own types (PresetList, fonts, colours)
+
 PresetCalloutContent::PresetCalloutContent (std::vector<PresetRow> rows,
                                             std::function<void (const juce::String&)> onSelectToUse,
                                             std::function<void()> onSaveToUse,
@@ -229,4 +231,4 @@ void PresetCalloutContent::listBoxItemClicked (int row, const juce::MouseEvent&)
     }
 }
 
-} // namespace zolv::VelDialog
+} // namespace VelDialog

@@ -8,8 +8,10 @@
 #include <functional>
 #include <vector>
 
-namespace zolv::VelDialog
+namespace VelDialog
 {
+using namespace zolv;   // the plug-in's own types (PresetList, fonts, colours)
+
 /** The preset browser's panel: the presets grouped under collapsible folder headers,
     then "Save Preset" and "Delete Current Preset". Up to twelve rows show at once and
     the list scrolls beyond that; the panel's height follows the number of rows shown.
@@ -81,4 +83,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetCalloutContent)
 };
 
-} // namespace zolv::VelDialog
+} // namespace VelDialog

@@ -2,8 +2,10 @@
 
 #include "look/Fonts.h"
 
-namespace zolv::VelDialog
+namespace VelDialog
 {
+using namespace zolv;   // the plug-in's own types (PresetList, fonts, colours)
+
 namespace
 {
 constexpr float pillCornerRadius = 12.0f;
@@ -133,4 +135,4 @@ void paintPresetRow (juce::Graphics& g, const PresetRow& row, int width, int hei
     }
 }
 
-} // namespace zolv::VelDialog
+} // namespace VelDialog

@@ -4,8 +4,10 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace zolv::VelDialog
+namespace VelDialog
 {
+using namespace zolv;   // the plug-in's own types (PresetList, fonts, colours)
+
 /** What a row looks like besides its own fields. */
 struct PresetRowState
 {
@@ -34,4 +36,4 @@ juce::Path folderOutline (juce::Rectangle<float> box);
 /** A check mark across box. */
 juce::Path checkMark (juce::Rectangle<float> box);
 
-} // namespace zolv::VelDialog
+} // namespace VelDialog

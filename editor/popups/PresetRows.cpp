@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-namespace zolv::VelDialog
+namespace VelDialog
 {
+using namespace zolv;   // the plug-in's own types (PresetList, fonts, colours)
+
 namespace
 {
 const juce::String factoryPrefix { "Factory/" };
@@ -111,4 +113,4 @@ std::vector<PresetRow> visibleRowsOf (const std::vector<PresetRow>& rows, const 
     return visible;
 }
 
-} // namespace zolv::VelDialog
+} // namespace VelDialog

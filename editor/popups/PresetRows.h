@@ -7,8 +7,10 @@
 #include <map>
 #include <vector>
 
-namespace zolv::VelDialog
+namespace VelDialog
 {
+using namespace zolv;   // the plug-in's own types (PresetList, fonts, colours)
+
 /** One row of the preset browser. */
 struct PresetRow
 {
@@ -50,4 +52,4 @@ bool isGroupExpanded (const ExpansionMap& expansion, const juce::String& key);
 /** The rows shown: every header, separator and action, and the presets of expanded groups. */
 std::vector<PresetRow> visibleRowsOf (const std::vector<PresetRow>& rows, const ExpansionMap& expansion);
 
-} // namespace zolv::VelDialog
+} // namespace VelDialog
