@@ -61,5 +61,5 @@ set(ZOLV_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/HoverListBox.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetCalloutContent.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/CalloutPlacement.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetBrowserCallout.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/EditorCallout.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetBrowser.cpp")
