@@ -27,6 +27,7 @@ set(ZOLV_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/state/DirtyTracker.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/state/SlotState.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/state/StateDocument.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/state/StateClipboard.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/state/StrictUtf8.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/presets/PresetXml.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/presets/PresetStore.cpp"
