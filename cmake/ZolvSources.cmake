@@ -63,4 +63,6 @@ set(ZOLV_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetCalloutContent.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/CalloutPlacement.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/EditorCallout.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetBrowser.cpp")
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetBrowser.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/VelStateMenu.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/StateMenuPopup.cpp")
