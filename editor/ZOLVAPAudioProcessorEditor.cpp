@@ -125,6 +125,7 @@ ZOLVAPAudioProcessorEditor::ZOLVAPAudioProcessorEditor (ZOLVAPAudioProcessor& p)
     addAdvancedPanelControls();
     addInfoPanelControls();
     addHeaderButtons();
+    connectStateMenu();
 
     bypassOverlay.setComponentID ("bypassOverlay");
     addChildComponent (bypassOverlay);
@@ -221,6 +222,7 @@ ZOLVAPAudioProcessorEditor::~ZOLVAPAudioProcessorEditor()
         }
     }
 
+    closeStateMenu();
     calloutLookAndFeel.reset();
 
     panelDismissOverlay.setLookAndFeel (nullptr);
