@@ -81,4 +81,11 @@ juce::Image renderPresetBrowserCollapsed();
 juce::Image renderPresetBrowserFactoryOnly();
 juce::Image renderPresetBrowserHover();
 
+// The A/B state menu over the window (StateMenuGallery.cpp).
+juce::Image renderStateMenuA();
+juce::Image renderStateMenuAPaste();
+juce::Image renderStateMenuB();
+juce::Image renderStateMenuBPaste();
+juce::Image renderStateMenuHover();
+
 } // namespace zolv::gallery

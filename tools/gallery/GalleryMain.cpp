@@ -58,6 +58,13 @@ const std::vector<Entry>& entries()
         { "preset_browser_collapsed",    renderPresetBrowserCollapsed },
         { "preset_browser_factory_only", renderPresetBrowserFactoryOnly },
         { "preset_browser_hover",        renderPresetBrowserHover },
+
+        // The A/B state menu: "Paste state" disabled with an empty clipboard, offered after a copy.
+        { "state_menu_a",       renderStateMenuA },
+        { "state_menu_a_paste", renderStateMenuAPaste },
+        { "state_menu_b",       renderStateMenuB },
+        { "state_menu_b_paste", renderStateMenuBPaste },
+        { "state_menu_hover",   renderStateMenuHover },
     };
     // ==== End of the registration list ==============================================
     return list;
