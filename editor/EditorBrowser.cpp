@@ -35,6 +35,7 @@ void ZOLVAPAudioProcessorEditor::openPresetBrowser()
     if (isClosing)
         return;
 
+    closeStateMenu();
     presetList.ensureLoaded (processor.getPresetStore());
     const auto active = getActivePresetRef();
 

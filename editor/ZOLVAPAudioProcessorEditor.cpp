@@ -125,6 +125,7 @@ ZOLVAPAudioProcessorEditor::ZOLVAPAudioProcessorEditor (ZOLVAPAudioProcessor& p)
     addAdvancedPanelControls();
     addInfoPanelControls();
     addHeaderButtons();
+    connectStateMenu();
 
     bypassOverlay.setComponentID ("bypassOverlay");
     addChildComponent (bypassOverlay);
@@ -213,16 +214,7 @@ ZOLVAPAudioProcessorEditor::~ZOLVAPAudioProcessorEditor()
 
     presetBrowser.close();
 
-    for (auto* callout : { stateMenuCallout.getComponent() })
-    {
-        if (callout != nullptr)
-        {
-            callout->removeComponentListener (this);
-            callout->exitModalState (0);
-            delete callout;
-        }
-    }
-
+    closeStateMenu();
     calloutLookAndFeel.reset();
     deleteOpenDialogHosts();
 
@@ -558,6 +550,8 @@ void ZOLVAPAudioProcessorEditor::bringLayersToFront()
         panelDismissOverlay.setVisible (false);
 
     presetBrowser.bringToFront();
+    if (auto* menu = stateMenu.getCallout())
+        menu->bringToFront();
     bringDialogToFront();
 }
 
@@ -718,37 +712,10 @@ void ZOLVAPAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster
     repaint();
 }
 
-void ZOLVAPAudioProcessorEditor::componentBeingDeleted (juce::Component& component)
-{
-    if (&component == stateMenuCallout.getComponent())
-        stateMenuCallout = nullptr;
-}
-
-void ZOLVAPAudioProcessorEditor::componentVisibilityChanged (juce::Component& component)
-{
-    if (isClosing)
-        return;
-
-    const bool tracked = &component == stateMenuCallout.getComponent();
-
-    if (! tracked || component.isShowing())
-        return;
-
-    juce::Component::SafePointer<ZOLVAPAudioProcessorEditor> safeThis (this);
-    juce::MessageManager::callAsync ([safeThis]
-    {
-        auto* editor = safeThis.getComponent();
-
-        if (editor == nullptr || editor->isClosing)
-            return;
-
-        const auto showing = [] (juce::Component* c) { return c != nullptr && c->isShowing(); };
-
-        if (! editor->presetBrowser.isOpen() && ! showing (editor->stateMenuCallout.getComponent()))
-            for (auto* b : { &editor->prevPresetButton, &editor->presetDisplayButton, &editor->nextPresetButton })
-                b->releaseHighlight();
-    });
-}
+// The preset browser and the state menu own their callouts and report their closing
+// through their own callbacks, so there is no callout box to follow here.
+void ZOLVAPAudioProcessorEditor::componentBeingDeleted (juce::Component&) {}
+void ZOLVAPAudioProcessorEditor::componentVisibilityChanged (juce::Component&) {}
 
 //==============================================================================
 void ZOLVAPAudioProcessorEditor::parameterChanged (const juce::String& parameterID, float newValue)

@@ -3,6 +3,7 @@
 #include "editor/PanelToggleHitboxButton.h"
 #include "editor/popups/DialogParent.h"
 #include "editor/popups/PresetBrowser.h"
+#include "editor/popups/StateMenuPopup.h"
 #include "look/RezoLookAndFeel.h"
 #include "look/TransparentCalloutLaf_Global.h"
 #include "look/VelgarHitboxLNF.h"
@@ -148,6 +149,40 @@ public:
     static constexpr float bypassDimAlpha = 0.8f;
     static constexpr float clickFlashStrength = 0.4f;
 
+    //==============================================================================
+    // The A/B state menu and the slot commands (EditorStateMenu.cpp).
+    /** Opens the state menu of a slot (0 A, 1 B) below its header button, closing the
+        preset browser and any state menu that is open. A right press on "A" or "B". */
+    void openStateMenu (int slot, juce::Component& anchorButton);
+    /** Closes the state menu if it is open (from any thread: posted to the message thread). */
+    void closeStateMenu();
+    bool isStateMenuOpen() const noexcept { return stateMenu.isOpen(); }
+    /** The keyboard's slot commands: switch to the other slot; copy the active slot over
+        the other one (true when it was copied). */
+    void toggleActiveSlot();
+    bool copyActiveSlotToOther();
+    /** The slot's state and bookkeeping to the process-wide clipboard, and back into a
+        slot; each false, changing nothing, when there is no valid state to copy. */
+    bool copySlotToClipboard (int slot);
+    bool pasteClipboardToSlot (int slot);
+
+    static constexpr float copyStateFlashStrength = 0.3f;
+    static constexpr float pasteStateFlashStrength = 0.35f;
+    static constexpr float resetSlotFlashStrength = 0.3f;
+
+private:
+    enum class StateMenuCommand { copyToOther, copyState, pasteState, reset };
+
+    void connectStateMenu();
+    void runStateMenuCommand (StateMenuCommand, int slot);
+    bool copySlotInto (int from, int to);
+    bool resetSlot (int slot);
+    /** The editor's reference for a slot becomes the processor's (after a copy or paste). */
+    void showSlotReference (int slot);
+    zolv::BarButton& slotButton (int slot) noexcept;
+
+    zolv::StateMenuPopup stateMenu;
+
 private:
     struct Attachments;
 
@@ -204,7 +239,6 @@ private:
 
     // The preset browser and the state menu are tracked here while their callouts are open.
     zolv::PresetBrowser presetBrowser;
-    juce::Component::SafePointer<juce::Component> stateMenuCallout;
 
     std::unique_ptr<zolv::TransparentCalloutLaf_Global> calloutLookAndFeel;
     std::unique_ptr<zolv::VelgarHitboxLNF> hitboxLookAndFeel;

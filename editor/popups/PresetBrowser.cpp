@@ -32,7 +32,7 @@ void PresetBrowser::open (juce::Component& editor, juce::Rectangle<int> anchor, 
 
     // The content is created before the callout that will hold it; its close request
     // names the callout through this cell, filled in below.
-    auto owner = std::make_shared<const PresetBrowserCallout*> (nullptr);
+    auto owner = std::make_shared<const EditorCallout*> (nullptr);
 
     auto content = std::make_unique<VelDialog::PresetCalloutContent> (
         std::move (rows),
@@ -45,7 +45,7 @@ void PresetBrowser::open (juce::Component& editor, juce::Rectangle<int> anchor, 
 
     content->setSize (anchor.getWidth(), content->getHeight());
 
-    callout = std::make_unique<PresetBrowserCallout> (std::move (content), anchor, editor);
+    callout = std::make_unique<EditorCallout> (std::move (content), anchor, editor);
     *owner = callout.get();
     callout->setLookAndFeel (&lookAndFeel);
     callout->onDismiss = [weakThis, which = callout.get()] { if (weakThis != nullptr) weakThis->closeIfCurrent (which); };
@@ -73,13 +73,13 @@ void PresetBrowser::close()
         handler();
 }
 
-void PresetBrowser::closeIfCurrent (const PresetBrowserCallout* which)
+void PresetBrowser::closeIfCurrent (const EditorCallout* which)
 {
     if (which != nullptr && which == callout.get())
         close();
 }
 
-void PresetBrowser::retire (std::unique_ptr<PresetBrowserCallout> closing)
+void PresetBrowser::retire (std::unique_ptr<EditorCallout> closing)
 {
     juce::Desktop::getInstance().getAnimator().cancelAnimation (closing.get(), false);
     closing->detach();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/popups/PresetBrowserCallout.h"
+#include "editor/popups/EditorCallout.h"
 #include "editor/popups/PresetCalloutContent.h"
 #include "editor/popups/PresetRows.h"
 #include "look/TransparentCalloutLaf_Global.h"
@@ -54,7 +54,7 @@ public:
     void bringToFront();
 
     /** The open callout and its content, or nullptr. */
-    PresetBrowserCallout* getCallout() const noexcept { return callout.get(); }
+    EditorCallout* getCallout() const noexcept { return callout.get(); }
     VelDialog::PresetCalloutContent* getContent() const noexcept;
 
     //==============================================================================
@@ -74,14 +74,14 @@ public:
 
 private:
     void handleAsyncUpdate() override;
-    void closeIfCurrent (const PresetBrowserCallout* which);
-    void retire (std::unique_ptr<PresetBrowserCallout> closing);
+    void closeIfCurrent (const EditorCallout* which);
+    void retire (std::unique_ptr<EditorCallout> closing);
 
     // Declared first, so it outlives every callout that uses it.
     TransparentCalloutLaf_Global lookAndFeel;
 
-    std::unique_ptr<PresetBrowserCallout> callout;
-    std::vector<std::unique_ptr<PresetBrowserCallout>> retired;
+    std::unique_ptr<EditorCallout> callout;
+    std::vector<std::unique_ptr<EditorCallout>> retired;
     std::function<void()> onClose;
 
     juce::uint32 reopenBlockedUntil = 0;

@@ -85,4 +85,11 @@ juce::Image renderDialogMessageBox();
 juce::Image renderDialogOverwrite();
 juce::Image renderDialogPresetName();
 
+// The A/B state menu over the window (StateMenuGallery.cpp).
+juce::Image renderStateMenuA();
+juce::Image renderStateMenuAPaste();
+juce::Image renderStateMenuB();
+juce::Image renderStateMenuBPaste();
+juce::Image renderStateMenuHover();
+
 } // namespace zolv::gallery

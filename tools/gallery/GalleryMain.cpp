@@ -62,6 +62,13 @@ const std::vector<Entry>& entries()
         { "dialog_message_box",        renderDialogMessageBox },
         { "dialog_overwrite",          renderDialogOverwrite },
         { "dialog_preset_name",        renderDialogPresetName },
+
+        // The A/B state menu: "Paste state" disabled with an empty clipboard, offered after a copy.
+        { "state_menu_a",       renderStateMenuA },
+        { "state_menu_a_paste", renderStateMenuAPaste },
+        { "state_menu_b",       renderStateMenuB },
+        { "state_menu_b_paste", renderStateMenuBPaste },
+        { "state_menu_hover",   renderStateMenuHover },
     };
     // ==== End of the registration list ==============================================
     return list;

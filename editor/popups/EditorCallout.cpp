@@ -1,10 +1,10 @@
-#include "editor/popups/PresetBrowserCallout.h"
+#include "editor/popups/EditorCallout.h"
 
 #include "editor/popups/CalloutPlacement.h"
 
 namespace zolv
 {
-PresetBrowserCallout::PresetBrowserCallout (std::unique_ptr<juce::Component> contentToShow,
+EditorCallout::EditorCallout (std::unique_ptr<juce::Component> contentToShow,
                                             juce::Rectangle<int> anchorArea, juce::Component& parentToUse)
     : content (std::move (contentToShow)),
       anchor (anchorArea),
@@ -28,12 +28,12 @@ PresetBrowserCallout::PresetBrowserCallout (std::unique_ptr<juce::Component> con
     bringToFront();
 }
 
-PresetBrowserCallout::~PresetBrowserCallout()
+EditorCallout::~EditorCallout()
 {
     detach();
 }
 
-void PresetBrowserCallout::detach()
+void EditorCallout::detach()
 {
     setVisible (false);
     clickCatcher.setVisible (false);
@@ -47,7 +47,7 @@ void PresetBrowserCallout::detach()
     parent = nullptr;
 }
 
-void PresetBrowserCallout::bringToFront()
+void EditorCallout::bringToFront()
 {
     if (parent == nullptr)
         return;
@@ -56,7 +56,7 @@ void PresetBrowserCallout::bringToFront()
     toFront (false);
 }
 
-bool PresetBrowserCallout::keyPressed (const juce::KeyPress& key)
+bool EditorCallout::keyPressed (const juce::KeyPress& key)
 {
     if (key.isKeyCode (juce::KeyPress::escapeKey))
     {
@@ -68,7 +68,7 @@ bool PresetBrowserCallout::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
-void PresetBrowserCallout::childBoundsChanged (juce::Component* child)
+void EditorCallout::childBoundsChanged (juce::Component* child)
 {
     if (child != content.get())
         return;
@@ -82,13 +82,13 @@ void PresetBrowserCallout::childBoundsChanged (juce::Component* child)
 }
 
 // Both handlers run from copies: dismissing may retire this callout.
-void PresetBrowserCallout::dismiss()
+void EditorCallout::dismiss()
 {
     if (const auto handler = onDismiss)
         handler();
 }
 
-void PresetBrowserCallout::ClickCatcher::mouseDown (const juce::MouseEvent&)
+void EditorCallout::ClickCatcher::mouseDown (const juce::MouseEvent&)
 {
     if (const auto handler = onPress)
         handler();

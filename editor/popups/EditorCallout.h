@@ -8,9 +8,10 @@
 namespace zolv
 {
 /** A borderless callout inside a parent component (the editor), holding one content
-    component below an anchor area. It stays until it is closed: a click anywhere in
-    the parent outside it, or Escape while it has the focus, dismisses it (onDismiss),
-    and its owner can remove it at any time.
+    component below an anchor area: the preset browser's list and the state menu. It
+    stays until it is closed: a click anywhere in the parent outside it, or Escape
+    while it has the focus, dismisses it (onDismiss), and its owner can remove it at
+    any time. It is never modal, so once detached it takes no further click.
 
     Why not the framework's CallOutBox: that box checks every 200 ms whether the
     process is in the foreground and dismisses itself when it is not. On Linux the
@@ -22,16 +23,16 @@ namespace zolv
     It sits where that box sat with no arrow and no border: placeCallout() for the
     anchor within the parent's bounds, so below the anchor, centred on it. Clicks
     outside land on a transparent catcher covering the parent under the callout, so
-    the click that closes the list reaches nothing else: it never also turns a knob or
+    the click that closes it reaches nothing else: it never also turns a knob or
     steps a preset. (The modal box swallowed such a click only on its target area and
     let it through elsewhere.) */
-class PresetBrowserCallout : public juce::Component
+class EditorCallout : public juce::Component
 {
 public:
     /** Adds itself and its click catcher to parent and places itself below anchor
         (parent coordinates), sized to the content. */
-    PresetBrowserCallout (std::unique_ptr<juce::Component> content, juce::Rectangle<int> anchor, juce::Component& parent);
-    ~PresetBrowserCallout() override;
+    EditorCallout (std::unique_ptr<juce::Component> content, juce::Rectangle<int> anchor, juce::Component& parent);
+    ~EditorCallout() override;
 
     /** Runs when the user dismisses the callout (a click outside it, Escape). */
     std::function<void()> onDismiss;
@@ -65,7 +66,7 @@ private:
     juce::Component::SafePointer<juce::Component> parent;
     ClickCatcher clickCatcher;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowserCallout)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorCallout)
 };
 
 } // namespace zolv
