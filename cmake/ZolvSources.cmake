@@ -56,6 +56,8 @@ set(ZOLV_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorLayout.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorSlots.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorPresets.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorTuning.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorLearn.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/LearnReadout.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetRows.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetRowPainter.cpp"

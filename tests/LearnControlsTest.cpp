@@ -73,4 +73,202 @@ TEST (LearnReadout, TextsAndProgressForEachStatus)
         EXPECT_FLOAT_EQ (readout.progress, c.progress);
     }
 }
+
+struct LearnControlsTest : EditorFixture
+{
+    void openOnLearnPage()
+    {
+        open().toggleTuningPanel();
+        get<BarButton> ("pageButton2").triggerClick();
+        runPendingMessages();
+    }
+
+    /** One block of the track (or of silence) through the processor, then the messages
+        the processor posts, as a host with the window open would run them. */
+    void play (const juce::AudioBuffer<float>* track, int start, int length = 512)
+    {
+        juce::AudioBuffer<float> block (2, length);
+        block.clear();
+        if (track != nullptr)
+            for (int channel = 0; channel < 2; ++channel)
+                block.copyFrom (channel, 0, *track, channel, start, length);
+
+        juce::MidiBuffer midi;
+        processor.processBlock (block, midi);
+        runPendingMessages();
+    }
+
+    juce::String text (const char* labelId) { return get<juce::Label> (labelId).getText(); }
+    BarButton& button (const char* id) { return get<BarButton> (id); }
+};
+
+TEST_F (LearnControlsTest, StartOnAKickTrackLearnsTenHitsAndTheReadoutsFollowTheRun)
+{
+    zolv::tools::DrumKit kit (zolv::tools::defaultKitFolder(), 48000.0);
+    if (const auto available = kit.checkAvailable(); available.failed())
+        GTEST_SKIP() << available.getErrorMessage();
+
+    zolv::tools::DrumTrack track;
+    ASSERT_TRUE (zolv::tools::buildDrumTrack (kit, zolv::tools::kickMicRockPattern (8), 2, 0.0, track).wasOk());
+
+    setParameter (processor, ids::mode, 1.0f);
+    openOnLearnPage();
+    auto& start = button ("learnStartButton");
+    EXPECT_EQ (text ("learnStatusLabel"), "LEARN IDLE");
+
+    // START answers the press: the release does not click it a second time (which
+    // would ask for a stop).
+    start.mouseDown (leftMouseEvent (start));
+    EXPECT_EQ (start.getButtonText(), "STOP");
+    start.mouseUp (leftMouseEvent (start));
+    runPendingMessages();
+
+    std::vector<int> hitsShown;
+    int position = 0;
+
+    for (; position + 512 <= track.audio.getNumSamples(); position += 512)
+    {
+        play (&track.audio, position);
+        const auto status = processor.getLearnStatus().read();
+        if (! status.learning)
+            break;
+
+        ASSERT_TRUE (text ("learnStatusLabel").startsWith ("LEARNING ")) << position;
+        ASSERT_EQ (start.getButtonText(), "STOP");
+        if (hitsShown.empty() || hitsShown.back() != status.hits)
+        {
+            hitsShown.push_back (status.hits);
+            EXPECT_EQ (text ("learnHitsLabel"), "HITS: " + juce::String (status.hits) + "/10");
+            EXPECT_NEAR (get<zolv::LearnProgressBar> ("learnProgressBar").progress, (float) status.hits / 10.0f, 1.0e-6f);
+        }
+    }
+
+    // While learning, START and the learn page's button both wear the accent.
+    EXPECT_TRUE (isAccent (button ("pageButton2")));
+
+    // Counted one by one, ended by the tenth hit well before the 10 s limit.
+    const std::vector<int> oneByOne { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    EXPECT_EQ (hitsShown, oneByOne);
+    EXPECT_LT (position, 10 * 48000);
+
+    const auto status = processor.getLearnStatus().read();
+    EXPECT_TRUE (status.hasProfile);
+    EXPECT_EQ (status.hits, 10);
+    EXPECT_TRUE (processor.getLearnProfileForSaving().valid);
+
+    EXPECT_EQ (text ("learnStatusLabel"), "PROFILE COMPLETE");
+    EXPECT_EQ (text ("learnModeLabel"), "MODE: KICK");
+    EXPECT_EQ (text ("learnHitsLabel"), "HITS: 10/10");
+    EXPECT_EQ (text ("learnConfidenceLabel"), "CONF: " + juce::String (std::lround (status.confidence)) + "%");
+    EXPECT_GE (status.confidence, 70.0f);
+    EXPECT_EQ (get<zolv::LearnProgressBar> ("learnProgressBar").progress, 1.0f);
+    EXPECT_EQ (start.getButtonText(), "START");
+    EXPECT_FALSE (isAccent (start));
+
+    // CLEAR empties the profile at the next block.
+    button ("learnClearButton").triggerClick();
+    runPendingMessages();
+    play (nullptr, 0);
+    EXPECT_EQ (text ("learnStatusLabel"), "LEARN IDLE");
+    EXPECT_EQ (text ("learnModeLabel"), "MODE: NONE");
+    EXPECT_EQ (text ("learnHitsLabel"), "HITS: 0/10");
+    EXPECT_EQ (text ("learnConfidenceLabel"), "CONF: 0%");
+    EXPECT_EQ (get<zolv::LearnProgressBar> ("learnProgressBar").progress, 0.0f);
+    EXPECT_FALSE (processor.getLearnProfileForSaving().valid);
+}
+
+TEST_F (LearnControlsTest, StartShowsTheRequestAtOnceAndTheProcessorsAnswerAfterTheNextBlock)
+{
+    setParameter (processor, ids::mode, 1.0f);
+    openOnLearnPage();
+    auto& start = button ("learnStartButton");
+
+    start.mouseDown (leftMouseEvent (start));
+    start.mouseUp (leftMouseEvent (start));
+    EXPECT_EQ (start.getButtonText(), "STOP");
+    EXPECT_FALSE (isAccent (start));   // not learning yet: the audio thread has not run
+
+    play (nullptr, 0);
+    EXPECT_TRUE (processor.getLearnStatus().learning.load());
+    EXPECT_EQ (start.getButtonText(), "STOP");
+    EXPECT_TRUE (isAccent (start));
+    EXPECT_TRUE (isAccent (button ("pageButton2")));
+    EXPECT_EQ (text ("learnStatusLabel"), "LEARNING 0.0s");
+    EXPECT_EQ (text ("learnModeLabel"), "MODE: KICK");
+
+    // STOP: the text follows the press, the run ends at the next block.
+    start.mouseDown (leftMouseEvent (start));
+    start.mouseUp (leftMouseEvent (start));
+    EXPECT_EQ (start.getButtonText(), "START");
+    play (nullptr, 0);
+    EXPECT_FALSE (processor.getLearnStatus().learning.load());
+    EXPECT_EQ (start.getButtonText(), "START");
+    EXPECT_EQ (text ("learnStatusLabel"), "LEARN IDLE");
+    EXPECT_FALSE (isAccent (start));
+
+    // In "Basic" no run starts: STOP until the processor has answered, then START again.
+    setParameter (processor, ids::mode, 0.0f);
+    start.mouseDown (leftMouseEvent (start));
+    start.mouseUp (leftMouseEvent (start));
+    EXPECT_EQ (start.getButtonText(), "STOP");
+    play (nullptr, 0);
+    EXPECT_FALSE (processor.getLearnStatus().learning.load());
+    EXPECT_EQ (start.getButtonText(), "START");
+    EXPECT_EQ (text ("learnStatusLabel"), "LEARN IDLE");
+}
+
+TEST_F (LearnControlsTest, ToggleButtonsSwitchTheProcessorAndEveryWindowFollows)
+{
+    auto& tuning = processor.getTuningValues();
+    tuning.setLearnApply (true);
+    open();
+    ZOLVAPAudioProcessorEditor second (processor);
+    runPendingMessages();
+
+    auto& enable = button ("learnEnableButton");
+    auto& graph = button ("graphModeButton");
+    auto& debleed = button ("debleedVariantButton");
+    auto& theirGraph = control<BarButton> (second, "graphModeButton");
+    auto& theirDebleed = control<BarButton> (second, "debleedVariantButton");
+
+    // Opened while the profile is applied.
+    EXPECT_EQ (enable.getButtonText(), "LEARN: ON");
+    EXPECT_TRUE (enable.getToggleState());
+    EXPECT_TRUE (isAccent (enable));
+
+    const struct { BarButton& clicked; bool apply; int graphToggle; bool debleedLive; const char *enableText, *graphText, *debleedText; } steps[] {
+        { enable, false, 2, false, "LEARN: OFF", "GRAPH: C", "Deb MIX" },
+        { graph, false, 1, false, "LEARN: OFF", "GRAPH: B", "Deb MIX" },
+        { graph, false, 2, false, "LEARN: OFF", "GRAPH: C", "Deb MIX" },
+        { debleed, false, 2, true, "LEARN: OFF", "GRAPH: C", "Deb LIV" },
+        { enable, true, 2, true, "LEARN: ON", "GRAPH: C", "Deb LIV" },
+        { debleed, true, 2, false, "LEARN: ON", "GRAPH: C", "Deb MIX" },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.clicked.getComponentID() + " -> " + step.enableText + ", " + step.graphText + ", " + step.debleedText);
+        step.clicked.triggerClick();
+        runPendingMessages();
+
+        EXPECT_EQ (tuning.getLearnApply(), step.apply);
+        EXPECT_EQ (tuning.getGraphToggle(), step.graphToggle);
+        EXPECT_EQ (tuning.getDebleedLive(), step.debleedLive);
+
+        for (auto* editor : { window.get(), &second })
+        {
+            auto& editorEnable = control<BarButton> (*editor, "learnEnableButton");
+            EXPECT_EQ (editorEnable.getButtonText(), step.enableText);
+            EXPECT_EQ (editorEnable.getToggleState(), step.apply);
+            EXPECT_EQ (isAccent (editorEnable), step.apply);
+        }
+
+        for (auto* shown : { &graph, &theirGraph })
+            EXPECT_EQ (shown->getButtonText(), step.graphText);
+        for (auto* shown : { &debleed, &theirDebleed })
+            EXPECT_EQ (shown->getButtonText(), step.debleedText);
+
+        EXPECT_FALSE (isAccent (graph));
+    }
+}
 } // namespace
