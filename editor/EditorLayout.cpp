@@ -59,6 +59,7 @@ void ZOLVAPAudioProcessorEditor::resized()
         label->setBounds (knob->getX(), knob->getY() + 66, 64, 16);
 
     versionLabel.setBounds (8, 312, 112, 16);
+    layOutTuningPanel();
 
     if (backgroundImage.isValid() && scaledBackground.getBounds() != getLocalBounds() && ! getLocalBounds().isEmpty())
     {

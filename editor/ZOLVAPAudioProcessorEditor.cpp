@@ -124,6 +124,7 @@ ZOLVAPAudioProcessorEditor::ZOLVAPAudioProcessorEditor (ZOLVAPAudioProcessor& p)
 
     addAdvancedPanelControls();
     addInfoPanelControls();
+    addTuningPanelControls();
     addHeaderButtons();
     connectStateMenu();
 
@@ -201,6 +202,7 @@ ZOLVAPAudioProcessorEditor::~ZOLVAPAudioProcessorEditor()
     advancedToggleButton.onClick = nullptr;
     slotAButton.onRightClick = nullptr;
     slotBButton.onRightClick = nullptr;
+    releaseTuningPanelControls();
 
     attachments.reset();
 
@@ -460,11 +462,6 @@ void ZOLVAPAudioProcessorEditor::refreshShortcutsButton()
     applyPalette (shortcutsButton, zolv::toggleColours (enabled));
 }
 
-void ZOLVAPAudioProcessorEditor::refreshFromProcessor()
-{
-    bringLayersToFront();
-}
-
 //==============================================================================
 void ZOLVAPAudioProcessorEditor::showPanel (juce::Component& panel)
 {
@@ -635,6 +632,9 @@ void ZOLVAPAudioProcessorEditor::buttonClicked (juce::Button* button)
     if (button != &presetDisplayButton)
         if (auto* barButton = dynamic_cast<zolv::BarButton*> (button))
             flashButton (*barButton, clickFlashStrength);
+
+    if (handleTuningPanelClick (button))
+        return;
 
     if (button == &slotAButton || button == &slotBButton)
     {

@@ -4,15 +4,18 @@
 #include "editor/popups/DialogParent.h"
 #include "editor/popups/PresetBrowser.h"
 #include "editor/popups/StateMenuPopup.h"
+#include "look/Fonts.h"
 #include "look/RezoLookAndFeel.h"
 #include "look/TransparentCalloutLaf_Global.h"
 #include "look/VelgarHitboxLNF.h"
 #include "presets/PresetList.h"
+#include "processor/TuningValues.h"
 #include "state/SlotState.h"
 #include "widgets/BarButton.h"
 #include "widgets/EphemeralOverlay.h"
 #include "widgets/InfoPanel.h"
 #include "widgets/InteractiveSlider.h"
+#include "widgets/LearnProgressBar.h"
 #include "widgets/ThresholdThumbSlider.h"
 #include "widgets/WaveformDisplay.h"
 
@@ -67,8 +70,8 @@ public:
     void refreshModeButtons();
     void refreshMixingButton();
     void refreshShortcutsButton();
-    /** Reloads what the window shows of the processor's own state (the learn read-outs
-        and tuning values join this as their controls arrive), then restores layering. */
+    /** Reloads what the window shows of the processor's own state: the tuning sliders,
+        the learn buttons and read-outs, the tuning page; then restores layering. */
     void refreshFromProcessor();
 
     void showPanel (juce::Component& panel);
@@ -77,6 +80,16 @@ public:
     void setAdvancedPanelOpen (bool open);
     void toggleTuningPanel();
     void bringLayersToFront();
+
+    //==============================================================================
+    // Tuning panel and learn controls (EditorTuning.cpp, EditorLearn.cpp).
+    /** Shows the selected tuning page's controls, hides the other pages' and colours
+        the page and learn buttons. */
+    void updateTuningPage();
+    /** What a page button does: selects page 0..5 (P1..P6) and shows it. */
+    void setTuningPage (int page);
+    int getTuningPage() const noexcept { return tuningPage; }
+    static constexpr int numTuningPages = 6;
 
     /** White pulse over a button (a click's feedback); red double pulse over a slot
         button (0 A, 1 B, anything else the inactive slot). */
@@ -255,6 +268,26 @@ private:
     zolv::BarButton manualButton, websiteButton, shortcutsButton;
     zolv::BarButton mixingButton;
     juce::Label hpfLabel, tdLabel, lpfLabel;
+
+    // Tuning panel and learn controls: children of tuningPanel (EditorTuning.cpp, EditorLearn.cpp).
+    void addTuningPanelControls();
+    void layOutTuningPanel();
+    void releaseTuningPanelControls();
+    bool handleTuningPanelClick (juce::Button* button);
+    void onLearnStartClicked();
+    void onLearnEnableClicked();
+    void onGraphModeClicked();
+    std::array<zolv::InteractiveSlider, zolv::numTuningValues> tuningSliders;
+    std::array<juce::Label, zolv::numTuningValues> tuningLabels;
+    juce::Label learnStatusLabel, learnModeLabel, learnHitsLabel, learnConfidenceLabel;
+    std::array<std::unique_ptr<zolv::BarButton>, numTuningPages> pageButtons;
+    zolv::BarButton learnStartButton { "START", zolv::fontMedium (14.0f) },
+        learnClearButton { "CLEAR", zolv::fontMedium (14.0f) },
+        learnEnableButton { "LEARN: OFF", zolv::fontMedium (14.0f) },
+        graphModeButton { "GRAPH: A", zolv::fontMedium (13.0f) },
+        debleedVariantButton { "Deb MIX", zolv::fontMedium (13.0f) };
+    zolv::LearnProgressBar learnProgressBar;
+    int tuningPage = 0;
 
     std::unique_ptr<Attachments> attachments;
 

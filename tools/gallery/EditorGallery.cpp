@@ -62,7 +62,7 @@ juce::Image snapshotEditor (const std::function<void (ZOLVAPAudioProcessor&, ZOL
 /** Plays a close-miked kick track from the kit (with snare and hi-hat bleed) through
     the processor in blocks of 10 ms, one display frame per block, as a host would
     with the window open. */
-void playKickTrack (ZOLVAPAudioProcessor& processor, ZOLVAPAudioProcessorEditor& editor, double seconds)
+void playKickTrack (ZOLVAPAudioProcessor& processor, ZOLVAPAudioProcessorEditor& editor, double seconds, int bars = 4)
 {
     constexpr int blockSize = 480;
     WaveformDisplay* display = nullptr;
@@ -73,7 +73,7 @@ void playKickTrack (ZOLVAPAudioProcessor& processor, ZOLVAPAudioProcessorEditor&
     tools::DrumKit kit (tools::defaultKitFolder(), 48000.0);
     tools::DrumTrack track;
     if (display == nullptr || kit.checkAvailable().failed()
-        || tools::buildDrumTrack (kit, tools::kickMicRockPattern (4, 110.0), 2, seconds, track).failed())
+        || tools::buildDrumTrack (kit, tools::kickMicRockPattern (bars, 110.0), 2, seconds, track).failed())
         return;
 
     juce::MidiBuffer midi;
@@ -142,4 +142,48 @@ juce::Image renderEditorInfoOpen()
 {
     return snapshotEditor ([] (auto&, auto& editor) { editor.toggleInfoPanel(); });
 }
+
+//==============================================================================
+// The hidden tuning panel.
+namespace
+{
+juce::Image editorOnTuningPage (int page)
+{
+    return snapshotEditor ([page] (auto&, auto& editor)
+    {
+        editor.toggleTuningPanel();
+        editor.setTuningPage (page);
+    });
+}
+
+/** The learn page after START was pressed in "Kick" and the kick track played for a while. */
+juce::Image editorLearningKick (double seconds)
+{
+    return snapshotEditor ([seconds] (auto& processor, auto& editor)
+    {
+        setPlain (processor, ids::mode, 1.0f);
+        editor.toggleTuningPanel();
+        editor.setTuningPage (2);
+
+        for (auto* child : editor.getChildren())
+            if (child->getComponentID() == "tuningPanel")
+                for (auto* control : child->getChildren())
+                    if (control->getComponentID() == "learnStartButton")
+                        editor.buttonClicked (dynamic_cast<juce::Button*> (control));
+
+        playKickTrack (processor, editor, seconds, 8);
+        processor.handleUpdateNowIfNeeded();
+        processor.dispatchPendingMessages();
+    });
+}
+} // namespace
+
+juce::Image renderEditorTuningP1() { return editorOnTuningPage (0); }
+juce::Image renderEditorTuningP2() { return editorOnTuningPage (1); }
+juce::Image renderEditorTuningP3() { return editorOnTuningPage (2); }
+juce::Image renderEditorTuningP4() { return editorOnTuningPage (3); }
+juce::Image renderEditorTuningP5() { return editorOnTuningPage (4); }
+juce::Image renderEditorTuningP6() { return editorOnTuningPage (5); }
+juce::Image renderEditorLearning() { return editorLearningKick (1.25); }
+juce::Image renderEditorLearnComplete() { return editorLearningKick (10.0); }
 } // namespace zolv::gallery

@@ -74,6 +74,15 @@ juce::Image renderEditorKickThreshold24();
 juce::Image renderEditorKickThreshold60();
 juce::Image renderEditorAdvancedOpen();
 juce::Image renderEditorInfoOpen();
+// The hidden tuning panel on each page, and learning a kick (EditorGallery.cpp).
+juce::Image renderEditorTuningP1();
+juce::Image renderEditorTuningP2();
+juce::Image renderEditorTuningP3();
+juce::Image renderEditorTuningP4();
+juce::Image renderEditorTuningP5();
+juce::Image renderEditorTuningP6();
+juce::Image renderEditorLearning();
+juce::Image renderEditorLearnComplete();
 
 // The preset browser over the window (PresetBrowserGallery.cpp).
 juce::Image renderPresetBrowserScrolling();

@@ -52,6 +52,14 @@ const std::vector<Entry>& entries()
         { "editor_kick_threshold_60",  renderEditorKickThreshold60 },
         { "editor_advanced_open",      renderEditorAdvancedOpen },
         { "editor_info_open",          renderEditorInfoOpen },
+        { "editor_tuning_p1",          renderEditorTuningP1 },
+        { "editor_tuning_p2",          renderEditorTuningP2 },
+        { "editor_tuning_p3",          renderEditorTuningP3 },
+        { "editor_tuning_p4",          renderEditorTuningP4 },
+        { "editor_tuning_p5",          renderEditorTuningP5 },
+        { "editor_tuning_p6",          renderEditorTuningP6 },
+        { "editor_learning",           renderEditorLearning },
+        { "editor_learn_complete",     renderEditorLearnComplete },
 
         // The preset browser.
         { "preset_browser_scrolling",    renderPresetBrowserScrolling },
