@@ -60,6 +60,7 @@ set(ZOLV_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorPresetDialogs.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorBrowser.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorStateMenu.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorShortcuts.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorTuning.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorLearn.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/LearnReadout.cpp"

@@ -165,6 +165,9 @@ ZOLVAPAudioProcessorEditor::ZOLVAPAudioProcessorEditor (ZOLVAPAudioProcessor& p)
     refreshMixingButton();
     refreshFromProcessor();
 
+    keyListener = std::make_unique<InfoKeyListener> (*this);
+    addKeyListener (keyListener.get());
+
     for (auto* id : zolv::ids::tracked)
     {
         watchedParameterIndex.set (id, (int) watchedParameterIds.size());
@@ -209,6 +212,9 @@ ZOLVAPAudioProcessorEditor::~ZOLVAPAudioProcessorEditor()
     for (auto* knob : { &reductionKnob, &tailKnob, &inKnob, &debleedKnob, &holdKnob, &outKnob,
                         &scHpfKnob, &scTransientKnob, &scLpfKnob })
         knob->dismissInlineEditor();
+
+    removeKeyListener (keyListener.get());
+    keyListener.reset();
 
     processor.removeChangeListener (this);
     for (const auto& id : watchedParameterIds)

@@ -183,6 +183,42 @@ public:
     static constexpr float pasteStateFlashStrength = 0.35f;
     static constexpr float resetSlotFlashStrength = 0.3f;
 
+    //==============================================================================
+    // Keyboard shortcuts (EditorShortcuts.cpp).
+    enum ShortcutCommand
+    {
+        kCmdToggleAdvanced = 0x5a4f0001,
+        kCmdToggleSlot,
+        kCmdToggleBypass,
+        kCmdCopySlot,
+        kCmdToggleTuning,
+        kCmdPresetBrowser,
+        kCmdNextPreset,
+        kCmdPrevPreset
+    };
+
+    /** Runs a shortcut's command at once (the key listener calls it directly). */
+    void handleCommandMessage (int commandId) override;
+    /** Whether a key may act now: shortcuts on, no dialog or popup open, and no text
+        field (a value editor or a dialog's) holding the keyboard focus. */
+    bool areShortcutsAccepted() const;
+    /** The listener registered on the window for the shortcut keys (tests). */
+    juce::KeyListener* getShortcutListener() const noexcept;
+
+    /** Maps I, A, B, C, G, P, Shift+Right and Shift+Left to their commands; holds the
+        editor weakly, so a key after the editor is gone is not taken. */
+    class InfoKeyListener : public juce::KeyListener
+    {
+    public:
+        explicit InfoKeyListener (ZOLVAPAudioProcessorEditor&);
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+        /** The command for a key, or 0. */
+        static int commandFor (const juce::KeyPress&);
+
+    private:
+        juce::Component::SafePointer<ZOLVAPAudioProcessorEditor> editor;
+    };
+
 private:
     enum class StateMenuCommand { copyToOther, copyState, pasteState, reset };
 
@@ -295,6 +331,7 @@ private:
     bool shownBypass = false;
     juce::Label versionLabel;
     juce::ComponentAnimator animator;
+    std::unique_ptr<InfoKeyListener> keyListener;
 
     Clock clock;
 
