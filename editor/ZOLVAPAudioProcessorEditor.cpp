@@ -165,6 +165,8 @@ ZOLVAPAudioProcessorEditor::ZOLVAPAudioProcessorEditor (ZOLVAPAudioProcessor& p)
     refreshMixingButton();
     refreshFromProcessor();
 
+    // The window takes the keyboard focus when clicked, so the shortcut keys reach it.
+    setWantsKeyboardFocus (true);
     keyListener = std::make_unique<InfoKeyListener> (*this);
     addKeyListener (keyListener.get());
 

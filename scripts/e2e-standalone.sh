@@ -214,6 +214,66 @@ echo "e2e-standalone: $changed pixels of the editor changed"
 [[ "$changed" =~ ^[0-9.e+]+$ ]] || fail "cannot compare the screenshots: $changed"
 awk -v n="$changed" 'BEGIN { exit !(n > 0) }' || check_failed "the editor looks the same after the click and the drag"
 
+# ---- The rest runs on slot B, so that slot A keeps the Kick and the Reduction checked
+# below: C copies A to B and A switches to B (shortcuts need the keys: a click on a
+# plain spot of the window gives them to it).
+click_editor() { xdotool mousemove --sync $((ed_x + $1)) $((ed_y + $2)) click 1; sleep "${3:-0.4}"; }
+browser_row_y() { echo $((37 + 4 + 28 * $1 + 14)); }   # rows hang from the header, 28 px each
+
+click_editor 800 300 0.3
+xdotool key c
+sleep 0.3
+xdotool key a
+sleep 0.5
+
+# ---- Presets: open the browser from the name, wait (it must stay open), load a factory
+# preset by clicking its row, collapse the FACTORY group and save the loaded preset
+# through the name prompt, then step with ">".
+click_editor 408 32 2          # the preset name; two seconds later the list is still there
+shoot browser
+browser_changed=$(compare -metric AE -extract "472x300+172+40" "$out/editor-after.png" "$out/editor-browser.png" null: 2>&1)
+echo "e2e-standalone: $browser_changed pixels below the header changed with the browser open"
+awk -v n="$browser_changed" 'BEGIN { exit !(n > 20000) }' || check_failed "the preset browser is not showing two seconds after it was opened"
+
+click_editor 260 "$(browser_row_y 3)" 0.6   # FACTORY, Default, Kick Natural Decay, Kick Starting Point
+click_editor 408 32 0.6                     # open it again (it opens with the current preset second from the top),
+xdotool mousemove --sync $((ed_x + 260)) $((ed_y + $(browser_row_y 2))) click --repeat 6 --delay 40 4
+sleep 0.3                                   # scroll to the top with the wheel,
+click_editor 260 "$(browser_row_y 0)" 0.4   # collapse FACTORY,
+shoot browser-collapsed
+click_editor 260 "$(browser_row_y 2)" 0.6   # then FACTORY, the separator, "Save Preset"
+shoot save-prompt
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 30 "E2E Kit"
+xdotool key Return
+sleep 0.6
+click_editor 627 32 0.6                     # ">" from User/E2E Kit wraps to Factory/Default
+app_alive
+
+# ---- More shortcuts: B bypasses (the window dims) and back, G opens the tuning panel and
+# closes it, A goes back to slot A.
+click_editor 800 300 0.3
+xdotool key b
+sleep 0.5
+shoot bypassed
+dim_mean=$(identify -format '%[fx:mean]' "$out/editor-bypassed.png[600x300+0+80]")
+lit_mean=$(identify -format '%[fx:mean]' "$out/editor-after.png[600x300+0+80]")
+echo "e2e-standalone: brightness below the header $lit_mean, bypassed $dim_mean"
+awk -v d="$dim_mean" -v l="$lit_mean" 'BEGIN { exit !(d < 0.5 * l) }' || check_failed "B did not dim the window"
+xdotool key b
+sleep 0.5
+xdotool key g
+sleep 0.5
+shoot tuning
+tuning_changed=$(compare -metric AE -extract "448x300+216+90" "$out/editor-after.png" "$out/editor-tuning.png" null: 2>&1)
+echo "e2e-standalone: $tuning_changed pixels changed with the tuning panel open"
+awk -v n="$tuning_changed" 'BEGIN { exit !(n > 20000) }' || check_failed "G did not open the tuning panel"
+xdotool key g
+sleep 0.3
+xdotool key a
+sleep 0.5
+app_alive
+
 # ---- Quit as a user does, with the close button at the right end of the title bar the
 # app draws itself; like a window manager's close, it saves the plug-in's state into the
 # settings file before the app quits (an interrupt or a kill would not). The button is
@@ -245,7 +305,18 @@ echo "e2e-standalone: saved Mode=$mode, Reduction=$reduction (default $default_r
 [[ -n "$reduction" && "$reduction" != "$default_reduction" ]] \
     || check_failed "the saved Reduction is still its default ($default_reduction): the drag on ($reduction_x, $reduction_y) in the editor did not move a knob (the stand-in panel has none)"
 
-echo "e2e-standalone: screenshots in $out: editor-before.png editor-after.png window-before.png window-after.png"
+saved_preset="$work/home/.config/Velgar/ZOLV/Presets/User/E2E Kit.vel"
+[[ -s "$saved_preset" ]] || check_failed "the preset saved through the prompt is not at $saved_preset"
+grep -q 'id="Mode"[^>]*value="1' "$saved_preset" 2> /dev/null \
+    || check_failed "the saved preset does not hold the loaded factory preset's Mode (Kick)"
+is_a=$(value_of isStateA < "$out/state.txt")
+preset_a=$(value_of presetA < "$out/state.txt")
+preset_b=$(value_of presetB < "$out/state.txt")
+echo "e2e-standalone: saved isStateA=$is_a presetA=$preset_a presetB=$preset_b"
+[[ "$is_a" == "1" ]] || check_failed "A, pressed twice, did not come back to slot A (isStateA=$is_a)"
+[[ "$preset_b" == "Factory/Default" ]] || check_failed "\">\" after saving did not step slot B from User/E2E Kit to Factory/Default (it holds $preset_b)"
+
+echo "e2e-standalone: screenshots in $out: editor-{before,after,browser,browser-collapsed,save-prompt,bypassed,tuning}.png and the window's"
 echo "e2e-standalone: saved settings in $out/ZOLV.settings, read back in $out/state.txt ($((SECONDS - started)) s)"
 if ((${#failures[@]})); then
     echo "e2e-standalone: FAIL: ${#failures[@]} check(s) failed" >&2

@@ -7,7 +7,8 @@
 // standalone app's settings file (~/.config/ZOLV.settings), whose "filterState" value
 // holds that blob in the framework's base-64 form. The blob is loaded into a real
 // processor through setStateInformation, and every parameter is printed as ID=TEXT, in
-// the host's order, TEXT being the parameter's own text for its value.
+// the host's order, TEXT being the parameter's own text for its value; then isStateA,
+// presetA and presetB (the live slot and each slot's preset reference).
 //
 // Exit code 0 on success, 1 when the file cannot be read or holds no intact session, 2
 // on wrong arguments.
@@ -102,5 +103,10 @@ int main (int argc, char** argv)
     ZOLVAPAudioProcessor processor;
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
     printParameters (processor);
+
+    // Which slot is live and where each slot's values came from.
+    std::cout << "isStateA=" << (processor.isStateA() ? 1 : 0) << "\n"
+              << "presetA=" << processor.getSlots().getPresetRef (0) << "\n"
+              << "presetB=" << processor.getSlots().getPresetRef (1) << "\n";
     return 0;
 }
