@@ -23,33 +23,35 @@ set_tests_properties(ThreadSanitizer.LearnHandOverAndDisplayRing PROPERTIES
     ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 exitcode=66"
     TIMEOUT 600)
 
-# The whole processor under ThreadSanitizer: JUCE's modules and every source of the
-# plug-in are compiled once more with the instrumentation, straight into a test binary
-# of their own, so that an audio thread and the message thread can be run against each
-# other on the real ZOLVAPAudioProcessor (tests/tsan/). The plug-in, the tools and the
-# other tests are built exactly as before. The JUCE configuration (module switches,
-# plug-in defines, include folders) is the plug-in's own, taken from the shared-code
-# target ZOLV; the sources are its list, ZOLV_SOURCES.
-add_executable(zolv-tsan-processor-tests
-    ${ZOLV_SOURCES}
-    tests/TestMain.cpp
-    tests/tsan/ProcessorConcurrencyTest.cpp)
+# A test binary with JUCE's modules and every source of the plug-in compiled once more
+# with a sanitizer's flags. The module targets add JUCE's sources to the target that
+# links them: linked privately here, they are compiled for this binary, with these
+# flags, and for nothing else. The JUCE configuration (module switches, plug-in
+# defines, include folders) is the plug-in's own, taken from the shared-code target.
+function(zolv_add_instrumented_tests target)
+    cmake_parse_arguments(ARG "" "" "FLAGS;SOURCES" ${ARGN})
+    add_executable(${target} ${ZOLV_SOURCES} tests/TestMain.cpp ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE
+        juce::juce_audio_utils
+        juce::juce_dsp
+        juce::juce_audio_plugin_client_utils
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+        ZolvBinaryData
+        PkgConfig::ZOLV_CODECS
+        GTest::gtest)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:ZOLV,COMPILE_DEFINITIONS>)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:ZOLV,INCLUDE_DIRECTORIES>)
+    # -O1 keeps the instrumented build quick to compile and the reports' stacks readable.
+    target_compile_options(${target} PRIVATE ${ARG_FLAGS} -O1 -g)
+    target_link_options(${target} PRIVATE ${ARG_FLAGS})
+endfunction()
 
-# The module targets add JUCE's sources to the target that links them: linked privately
-# here, they are compiled for this binary, with the flags below, and for nothing else.
-target_link_libraries(zolv-tsan-processor-tests PRIVATE
-    juce::juce_audio_utils
-    juce::juce_dsp
-    juce::juce_audio_plugin_client_utils
-    juce::pkgconfig_JUCE_IMG_LINUX_DEPS
-    ZolvBinaryData
-    PkgConfig::ZOLV_CODECS
-    GTest::gtest)
-target_compile_definitions(zolv-tsan-processor-tests PRIVATE $<TARGET_PROPERTY:ZOLV,COMPILE_DEFINITIONS>)
-target_include_directories(zolv-tsan-processor-tests PRIVATE $<TARGET_PROPERTY:ZOLV,INCLUDE_DIRECTORIES>)
-# -O1 keeps the instrumented build quick to compile and the reports' stacks readable.
-target_compile_options(zolv-tsan-processor-tests PRIVATE -fsanitize=thread -O1 -g)
-target_link_options(zolv-tsan-processor-tests PRIVATE -fsanitize=thread)
+# The whole processor under ThreadSanitizer, so that an audio thread and the message
+# thread can be run against each other on the real ZOLVAPAudioProcessor (tests/tsan/).
+# The plug-in, the tools and the other tests are built exactly as before.
+zolv_add_instrumented_tests(zolv-tsan-processor-tests
+    FLAGS -fsanitize=thread
+    SOURCES tests/tsan/ProcessorConcurrencyTest.cpp)
 
 add_test(NAME ThreadSanitizer.ProcessorUnderConcurrentUse COMMAND zolv-tsan-processor-tests)
 set_tests_properties(ThreadSanitizer.ProcessorUnderConcurrentUse PROPERTIES
@@ -59,27 +61,10 @@ set_tests_properties(ThreadSanitizer.ProcessorUnderConcurrentUse PROPERTIES
 # The embedded dialogs and the knobs' inline editors close from inside the key and
 # click handlers of their own components. Under AddressSanitizer (with the undefined
 # behaviour checks) a component deleted while one of its handlers is still running is
-# reported where it happens. Built as the ThreadSanitizer binary above: JUCE and the
-# plug-in's sources compiled once more with the instrumentation, into a test binary
-# of their own that holds the dialog and knob tests.
-add_executable(zolv-asan-dialog-tests
-    ${ZOLV_SOURCES}
-    tests/TestMain.cpp
-    tests/DialogKitTest.cpp
-    tests/InteractiveSliderTest.cpp)
-
-target_link_libraries(zolv-asan-dialog-tests PRIVATE
-    juce::juce_audio_utils
-    juce::juce_dsp
-    juce::juce_audio_plugin_client_utils
-    juce::pkgconfig_JUCE_IMG_LINUX_DEPS
-    ZolvBinaryData
-    PkgConfig::ZOLV_CODECS
-    GTest::gtest)
-target_compile_definitions(zolv-asan-dialog-tests PRIVATE $<TARGET_PROPERTY:ZOLV,COMPILE_DEFINITIONS>)
-target_include_directories(zolv-asan-dialog-tests PRIVATE $<TARGET_PROPERTY:ZOLV,INCLUDE_DIRECTORIES>)
-target_compile_options(zolv-asan-dialog-tests PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -O1 -g)
-target_link_options(zolv-asan-dialog-tests PRIVATE -fsanitize=address,undefined)
+# reported where it happens.
+zolv_add_instrumented_tests(zolv-asan-dialog-tests
+    FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
+    SOURCES tests/DialogKitTest.cpp tests/InteractiveSliderTest.cpp)
 
 add_test(NAME AddressSanitizer.DialogsAndInlineEditors COMMAND zolv-asan-dialog-tests)
 set_tests_properties(AddressSanitizer.DialogsAndInlineEditors PROPERTIES

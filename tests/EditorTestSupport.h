@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GestureCounter.h"
 #include "StateTestSupport.h"
 #include "editor/ZOLVAPAudioProcessorEditor.h"
 #include "widgets/BarButton.h"
@@ -43,18 +44,6 @@ ComponentType& control (juce::Component& root, const juce::String& id)
     return *found;
 }
 
-/** Counts change gestures and value notifications of one parameter. */
-struct GestureCounter : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-    ~GestureCounter() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float) override { ++changes; }
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
-
-    juce::AudioProcessorParameter& parameter;
-    int begins = 0, ends = 0, changes = 0;
-};
 
 /** A prepared processor with a manual clock for its slot tracking, and an editor on it. */
 struct EditorFixture : ::testing::Test

@@ -1,3 +1,4 @@
+#include "GestureCounter.h"
 #include "processor/ZOLVAPAudioProcessor.h"
 #include "widgets/LevelScale.h"
 #include "widgets/ThresholdThumbSlider.h"
@@ -20,6 +21,7 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace
 {
 using zolv::DisplaySample;
+using zolv::test::GestureCounter;
 using zolv::WaveformDisplay;
 using zolv::WaveformHistory;
 
@@ -103,18 +105,6 @@ struct DisplayRig
     double nowMs = 100000.0;
 };
 
-/** Counts the change gestures and value changes of one parameter. */
-struct GestureCounter : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-    ~GestureCounter() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float) override { ++changes; }
-    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
-
-    juce::AudioProcessorParameter& parameter;
-    int begins = 0, ends = 0, changes = 0;
-};
 
 bool isNear (juce::Colour a, juce::Colour b, int tolerance)
 {

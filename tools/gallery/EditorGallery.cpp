@@ -140,7 +140,17 @@ juce::Image renderEditorAdvancedOpen()
 
 juce::Image renderEditorInfoOpen()
 {
-    return snapshotEditor ([] (auto&, auto& editor) { editor.toggleInfoPanel(); });
+    return snapshotEditor ([] (auto&, auto& editor) { editor.toggleInfoPanel(); }
+
+juce::Image renderEditorInfoShortcutsOff()
+{
+    return snapshotEditor ([] (auto& processor, auto& editor)
+    {
+        processor.getSlots().setUiShortcutsEnabled (false);
+        editor.refreshShortcutsButton();
+        editor.toggleInfoPanel();
+    });
+});
 }
 
 //==============================================================================

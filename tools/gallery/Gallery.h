@@ -74,6 +74,7 @@ juce::Image renderEditorKickThreshold24();
 juce::Image renderEditorKickThreshold60();
 juce::Image renderEditorAdvancedOpen();
 juce::Image renderEditorInfoOpen();
+juce::Image renderEditorInfoShortcutsOff();
 // The hidden tuning panel on each page, and learning a kick (EditorGallery.cpp).
 juce::Image renderEditorTuningP1();
 juce::Image renderEditorTuningP2();

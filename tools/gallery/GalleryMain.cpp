@@ -52,6 +52,7 @@ const std::vector<Entry>& entries()
         { "editor_kick_threshold_60",  renderEditorKickThreshold60 },
         { "editor_advanced_open",      renderEditorAdvancedOpen },
         { "editor_info_open",          renderEditorInfoOpen },
+        { "editor_info_shortcuts_off", renderEditorInfoShortcutsOff },
         { "editor_tuning_p1",          renderEditorTuningP1 },
         { "editor_tuning_p2",          renderEditorTuningP2 },
         { "editor_tuning_p3",          renderEditorTuningP3 },
