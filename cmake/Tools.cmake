@@ -3,7 +3,8 @@
 # Helpers shared by the renderer, the tests and the benchmarks.
 add_library(zolv_tooling STATIC
     tools/common/OfflineRender.cpp
-    tools/common/DrumTrack.cpp)
+    tools/common/DrumTrack.cpp
+    tools/render/GatePlot.cpp)
 target_link_libraries(zolv_tooling PUBLIC zolv_shared_code)
 
 add_executable(zolv-render tools/render/RenderMain.cpp)

@@ -314,6 +314,9 @@ TEST (RenderCli, ErrorsExplainThemselvesAndLeaveNoOutput)
         { "text file named .wav", { (temp / "notes.wav").getFullPathName(), out }, "notes.wav" },
         { "output folder missing", { in, (temp / "renders/gated.wav").getFullPathName() }, "renders", false },
         { "output under a regular file", { in, (temp / "drums.wav/gated.wav").getFullPathName() }, "drums.wav", false },
+        { "plot folder missing", { in, out, "--plot", (temp / "pictures/plot.png").getFullPathName() }, "pictures" },
+        { "plot size without x", { in, out, "--plot", "plot.png", "--plot-size", "1600" }, "--plot-size" },
+        { "plot size too small", { in, out, "--plot", "plot.png", "--plot-size", "20x10" }, "--plot-size" },
         { "demo with an unknown ID", { "--set", "Loudness=3" }, "Loudness", false },
     };
 

@@ -6,8 +6,10 @@
 #include "tools/common/DrumTrack.h"
 #include "tools/common/OfflineRender.h"
 #include "tools/common/Utf8Arguments.h"
+#include "tools/render/GatePlot.h"
 
 #include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +24,10 @@ using namespace zolv::tools;
 constexpr int defaultBlockSize = 512;
 constexpr int maximumBlockSize = 65536;
 constexpr double progressBarMinimumSeconds = 20.0;
+constexpr int defaultPlotWidth = 1600;
+constexpr int defaultPlotHeight = 900;
+constexpr int minimumPlotSize = 200;
+constexpr int maximumPlotSize = 8000;
 
 // Exit codes: bad command line, and a failure while reading, rendering or writing.
 constexpr int usageError = 2;
@@ -58,6 +64,10 @@ const char* const usage =
     "                 32-bit float WAV (1 = open, the Reduction floor = shut)\n"
     "  --hits FILE    also write the gate's openings as CSV: time in seconds and\n"
     "                 sample in the input, and the instrument score that accepted it\n"
+    "  --plot FILE    also draw a PNG of what the gate did: input, output, gate gain\n"
+    "                 in dB and the accepted hits on one time axis, with the settings\n"
+    "  --plot-size WxH\n"
+    "                 size of the --plot picture in pixels (default 1600x900)\n"
     "  --learn        first run LEARN over the whole file in the selected drum mode,\n"
     "                 report the learned profile, then render with it applied\n"
     "  --help         show this text\n";
@@ -75,6 +85,9 @@ struct Options
     int blockSize = defaultBlockSize;
     juce::String gainOut;
     juce::String hitsOut;
+    juce::String plotOut;
+    int plotWidth = defaultPlotWidth;
+    int plotHeight = defaultPlotHeight;
     juce::String preset;
     bool learnFirst = false;
     bool listPresets = false;
@@ -99,7 +112,7 @@ std::optional<Failure> parseArguments (const juce::StringArray& arguments, Optio
             options.listPresets = true;
         }
         else if (argument == "--set" || argument == "--block" || argument == "--gain-out" || argument == "--hits"
-                 || argument == "--preset")
+                 || argument == "--preset" || argument == "--plot" || argument == "--plot-size")
         {
             if (i + 1 >= arguments.size())
                 return usageFailure (argument + " needs a value");
@@ -119,11 +132,26 @@ std::optional<Failure> parseArguments (const juce::StringArray& arguments, Optio
                     return usageFailure ("--preset needs a preset name or file");
                 options.preset = value;
             }
-            else if (argument == "--gain-out" || argument == "--hits")
+            else if (argument == "--gain-out" || argument == "--hits" || argument == "--plot")
             {
                 if (value.trim().isEmpty())
                     return usageFailure (argument + " needs a file name");
-                (argument == "--hits" ? options.hitsOut : options.gainOut) = value;
+                (argument == "--hits" ? options.hitsOut : argument == "--plot" ? options.plotOut : options.gainOut) = value;
+            }
+            else if (argument == "--plot-size")
+            {
+                const auto widthText = value.upToFirstOccurrenceOf ("x", false, true).trim();
+                const auto heightText = value.fromFirstOccurrenceOf ("x", false, true).trim();
+                const auto isSize = [] (const juce::String& digits) {
+                    const auto size = digits.getLargeIntValue();
+                    return digits.isNotEmpty() && digits.containsOnly ("0123456789") && digits.length() <= 5
+                           && size >= minimumPlotSize && size <= maximumPlotSize;
+                };
+                if (! value.containsIgnoreCase ("x") || ! isSize (widthText) || ! isSize (heightText))
+                    return usageFailure ("--plot-size needs WIDTHxHEIGHT, each from " + juce::String (minimumPlotSize) + " to "
+                                         + juce::String (maximumPlotSize) + ", not \"" + value + "\"");
+                options.plotWidth = widthText.getIntValue();
+                options.plotHeight = heightText.getIntValue();
             }
             else
             {
@@ -253,6 +281,43 @@ juce::Result writeTextFile (const juce::File& file, const juce::String& text)
     return juce::Result::ok();
 }
 
+/** Writes a PNG through a temporary file beside the target, as the audio is written. */
+juce::Result writePng (const juce::File& file, const juce::Image& image)
+{
+    juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream stream (temporary.getFile());
+        juce::PNGImageFormat png;
+        if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+            return juce::Result::fail ("cannot write " + file.getFullPathName());
+        stream.flush();
+        if (stream.getStatus().failed())
+            return juce::Result::fail ("cannot write " + file.getFullPathName());
+    }
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("cannot write " + file.getFullPathName());
+    return juce::Result::ok();
+}
+
+/** The mode and main settings as the plot's corner shows them, each as its parameter's text. */
+juce::StringArray plotSettingLines (ZOLVAPAudioProcessor& processor, const Options& options)
+{
+    auto& state = processor.getValueTreeState();
+    // The parameters' text carries no unit, so the corner adds it.
+    const auto setting = [&state] (const char* id, const char* unit = "") {
+        return (juce::String (id) + " " + state.getParameter (id)->getCurrentValueAsText() + " " + unit).trimEnd();
+    };
+    const juce::String separator = "     ";
+    juce::StringArray lines;
+    lines.add (setting (zolv::ids::mode) + separator + setting (zolv::ids::mixing));
+    lines.add (setting (zolv::ids::threshold, "dB") + separator + setting (zolv::ids::reduction, "dB") + separator
+               + setting (zolv::ids::debleed, "%") + separator + setting (zolv::ids::hold, "ms") + separator
+               + setting (zolv::ids::tail, "ms"));
+    if (options.preset.isNotEmpty())
+        lines.add ("Preset " + options.preset);
+    return lines;
+}
+
 /** Runs LEARN over the whole input, reports the profile, and leaves it applied. */
 std::optional<Failure> learnFrom (ZOLVAPAudioProcessor& processor, const juce::AudioBuffer<float>& input,
                                   double sampleRate, int blockSize)
@@ -293,7 +358,7 @@ std::optional<Failure> renderAndWrite (ZOLVAPAudioProcessor& processor, const ju
     renderOptions.blockSize = blockSize;
     if (isatty (STDERR_FILENO) && lengthSeconds > progressBarMinimumSeconds)
         renderOptions.onProgress = [&progress] (double fraction) { progress.update (fraction); };
-    if (options.gainOut.isNotEmpty())
+    if (options.gainOut.isNotEmpty() || options.plotOut.isNotEmpty())
         renderOptions.gateGainsOfLastBlock = [&processor] { return processor.getLastGateGains(); };
 
     if (options.learnFirst)
@@ -302,8 +367,8 @@ std::optional<Failure> renderAndWrite (ZOLVAPAudioProcessor& processor, const ju
 
     // Openings of the gate, placed on the input's timeline.
     juce::String hitsCsv = "time_s,sample,score\n";
-    int hitCount = 0;
-    if (options.hitsOut.isNotEmpty())
+    std::vector<int> hitSamples;
+    if (options.hitsOut.isNotEmpty() || options.plotOut.isNotEmpty())
         renderOptions.afterBlock = [&] (int position, int)
         {
             for (int h = 0; h < processor.getNumLastHits(); ++h)
@@ -313,7 +378,7 @@ std::optional<Failure> renderAndWrite (ZOLVAPAudioProcessor& processor, const ju
                 if (sample < 0 || sample >= input.getNumSamples())
                     continue;
                 hitsCsv << juce::String (sample / sampleRate, 6) << "," << sample << "," << juce::String (hit.score, 4) << "\n";
-                ++hitCount;
+                hitSamples.push_back (sample);
             }
         };
 
@@ -334,7 +399,18 @@ std::optional<Failure> renderAndWrite (ZOLVAPAudioProcessor& processor, const ju
         const auto hitsFile = fileFromArgument (options.hitsOut);
         if (auto written = writeTextFile (hitsFile, hitsCsv); written.failed())
             return Failure { written.getErrorMessage(), runError };
-        std::cout << "gate openings:    " << hitCount << " in " << hitsFile.getFullPathName() << "\n";
+        std::cout << "gate openings:    " << hitSamples.size() << " in " << hitsFile.getFullPathName() << "\n";
+    }
+
+    if (options.plotOut.isNotEmpty())
+    {
+        const auto plotFile = fileFromArgument (options.plotOut);
+        const GatePlotData plotData { input, result.audio, result.gateGain, sampleRate, hitSamples,
+                                      plotSettingLines (processor, options) };
+        const auto image = drawGatePlot (plotData, options.plotWidth, options.plotHeight);
+        if (auto written = writePng (plotFile, image); written.failed())
+            return Failure { written.getErrorMessage(), runError };
+        std::cout << "plot:             " << plotFile.getFullPathName() << "\n";
     }
 
     // Processing time over audio time: below 1 is faster than real time.
@@ -363,6 +439,8 @@ juce::Array<juce::File> targetsOf (const Options& options, const juce::File& out
         targets.add (fileFromArgument (options.gainOut));
     if (options.hitsOut.isNotEmpty())
         targets.add (fileFromArgument (options.hitsOut));
+    if (options.plotOut.isNotEmpty())
+        targets.add (fileFromArgument (options.plotOut));
     return targets;
 }
 
