@@ -44,7 +44,7 @@ for picture in "${pictures[@]}"; do
 done
 
 # Write next to the target and rename, so a failed run never leaves half a page.
-pandoc --from markdown --to html5 --standalone \
+pandoc --from markdown --to html5 --standalone --toc --toc-depth=2 \
     --include-in-header "$root/docs/manual-style.html" \
     --output "$scratch/manual.html" "$source_md"
 mv "$scratch/manual.html" "$out/manual.html"

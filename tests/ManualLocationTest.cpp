@@ -38,7 +38,7 @@ TEST_F (ManualLocationTest, FindsTheManualBelowThePrefixOfEachInstalledFormat)
     const auto manual = installManualBelow (prefix);
 
     for (const auto* path : { "prefix/bin/ZOLV",
-                              "prefix/lib/lv2/ZOLV.lv2/ZOLV.so",
+                              "prefix/lib/lv2/ZOLV.lv2/libZOLV.so",
                               "prefix/lib/vst3/ZOLV.vst3/Contents/x86_64-linux/ZOLV.so" })
         EXPECT_EQ (findInstalledManual (makeBinary (path), {}), manual) << path;
 }
@@ -47,7 +47,7 @@ TEST_F (ManualLocationTest, PrefersTheNearestPrefixToTheFallbacks)
 {
     const auto nearManual = installManualBelow (root.getChildFile ("opt/zolv"));
     const auto fallbackManual = installManualBelow (root.getChildFile ("usr"));
-    const auto binary = makeBinary ("opt/zolv/lib/lv2/ZOLV.lv2/ZOLV.so");
+    const auto binary = makeBinary ("opt/zolv/lib/lv2/ZOLV.lv2/libZOLV.so");
 
     EXPECT_EQ (findInstalledManual (binary, { root.getChildFile ("usr") }), nearManual);
 
