@@ -17,3 +17,31 @@ set(ZOLV_LV2_INSTALL_DIR "${ZOLV_DEFAULT_LV2_DIR}" CACHE STRING "Where cmake --i
 install(DIRECTORY "${ZOLV_VST3_BUNDLE_DIR}" DESTINATION "${ZOLV_VST3_INSTALL_DIR}" USE_SOURCE_PERMISSIONS)
 install(DIRECTORY "${ZOLV_LV2_BUNDLE_DIR}" DESTINATION "${ZOLV_LV2_INSTALL_DIR}" USE_SOURCE_PERMISSIONS)
 install(TARGETS ZOLV_Standalone zolv-render RUNTIME DESTINATION bin)
+
+# The user manual: docs/manual.md as build/manual/manual.html with the editor
+# screenshots it shows, drawn by zolv-gallery (scripts/make-manual.sh, needs pandoc).
+# Part of the default build; rebuilt when the text, the script or the gallery changes.
+set(ZOLV_MANUAL_DIR "${CMAKE_BINARY_DIR}/manual")
+add_custom_command(
+    OUTPUT "${ZOLV_MANUAL_DIR}/manual.html"
+    COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/scripts/make-manual.sh"
+            --gallery "$<TARGET_FILE:zolv-gallery>" --out "${ZOLV_MANUAL_DIR}"
+    DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/docs/manual.md"
+            "${CMAKE_CURRENT_SOURCE_DIR}/docs/manual-style.html"
+            "${CMAKE_CURRENT_SOURCE_DIR}/scripts/make-manual.sh"
+            zolv-gallery
+    COMMENT "Building the user manual"
+    VERBATIM)
+add_custom_target(zolv-manual ALL DEPENDS "${ZOLV_MANUAL_DIR}/manual.html")
+
+# The manual goes to <prefix>/share/doc/zolv, where the MANUAL button looks for it
+# (editor/ManualLocation.h). Install brings it up to date first, so it is there
+# even after a build of only some targets.
+install(CODE "
+    execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\" --target zolv-manual
+                    RESULT_VARIABLE zolv_manual_result)
+    if(NOT zolv_manual_result EQUAL 0)
+        message(FATAL_ERROR \"Building the user manual failed\")
+    endif()")
+install(FILES "${ZOLV_MANUAL_DIR}/manual.html" DESTINATION share/doc/zolv)
+install(DIRECTORY "${ZOLV_MANUAL_DIR}/pictures" DESTINATION share/doc/zolv)

@@ -29,5 +29,12 @@ add_test(NAME EndToEnd.StandaloneWindow
                  "$<TARGET_FILE:ZOLV_Standalone>" "$<TARGET_FILE:zolv-state-dump>" "${CMAKE_BINARY_DIR}/e2e")
 set_tests_properties(EndToEnd.StandaloneWindow PROPERTIES TIMEOUT 90 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
 
+# The built user manual (target zolv-manual, part of the default build) names every
+# parameter, mode, button and shortcut, and every picture it shows exists.
+add_test(NAME Manual.Complete
+         COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/tests/check-manual.py"
+                 "${CMAKE_BINARY_DIR}/manual/manual.html" "${CMAKE_CURRENT_SOURCE_DIR}")
+set_tests_properties(Manual.Complete PROPERTIES TIMEOUT 30)
+
 include(Sanitizers)
 include(RealtimeTests)

@@ -64,6 +64,7 @@ set(ZOLV_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorTuning.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/EditorLearn.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/LearnReadout.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/editor/ManualLocation.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetRows.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/PresetRowPainter.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/editor/popups/HoverListBox.cpp"

@@ -12,6 +12,7 @@ packages=(
     clang libclang-rt-14-dev
     libjack-jackd2-dev
     xvfb xdotool imagemagick x11-utils
+    pandoc python3
 )
 
 missing=()

@@ -1,0 +1,43 @@
+#include "editor/ManualLocation.h"
+
+#include "editor/WebLinks.h"
+
+namespace zolv
+{
+juce::File findInstalledManual (const juce::File& binary, const juce::Array<juce::File>& fallbackPrefixes)
+{
+    const auto manualBelow = [] (const juce::File& prefix) { return prefix.getChildFile (installedManualPath); };
+
+    if (binary != juce::File())
+    {
+        // Every folder above the binary, up to the root (whose parent is itself).
+        for (auto folder = binary.getParentDirectory();; folder = folder.getParentDirectory())
+        {
+            if (const auto candidate = manualBelow (folder); candidate.existsAsFile())
+                return candidate;
+
+            if (folder.getParentDirectory() == folder)
+                break;
+        }
+    }
+
+    for (const auto& prefix : fallbackPrefixes)
+        if (const auto candidate = manualBelow (prefix); candidate.existsAsFile())
+            return candidate;
+
+    return {};
+}
+
+juce::URL manualAddress()
+{
+    // On Linux this is the file holding this code: the plug-in's .so inside its
+    // bundle when loaded by a host, the executable for the standalone app.
+    const auto binary = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto installed = findInstalledManual (binary, { juce::File ("/usr/local"), juce::File ("/usr") });
+
+    if (installed.existsAsFile())
+        return juce::URL (installed);
+
+    return juce::URL (links::manual);
+}
+} // namespace zolv
