@@ -1,6 +1,7 @@
 #include "editor/ZOLVAPAudioProcessorEditor.h"
 
 #include "BinaryData.h"
+#include "editor/ManualLocation.h"
 #include "editor/WebLinks.h"
 #include "look/Colours.h"
 #include "look/Fonts.h"
@@ -664,7 +665,7 @@ void ZOLVAPAudioProcessorEditor::buttonClicked (juce::Button* button)
 
     if (button == &manualButton)
     {
-        juce::URL (zolv::links::manual).launchInDefaultBrowser();
+        zolv::manualAddress().launchInDefaultBrowser();
         return;
     }
 
