@@ -19,17 +19,19 @@ install(DIRECTORY "${ZOLV_LV2_BUNDLE_DIR}" DESTINATION "${ZOLV_LV2_INSTALL_DIR}"
 install(TARGETS ZOLV_Standalone zolv-render RUNTIME DESTINATION bin)
 
 # The user manual: docs/manual.md as build/manual/manual.html with the editor
-# screenshots it shows, drawn by zolv-gallery (scripts/make-manual.sh, needs pandoc).
+# screenshots it shows, drawn by zolv-gallery, and zolv-render's picture of its demo
+# (scripts/make-manual.sh, needs pandoc).
 # Part of the default build; rebuilt when the text, the script or the gallery changes.
 set(ZOLV_MANUAL_DIR "${CMAKE_BINARY_DIR}/manual")
 add_custom_command(
     OUTPUT "${ZOLV_MANUAL_DIR}/manual.html"
     COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/scripts/make-manual.sh"
-            --gallery "$<TARGET_FILE:zolv-gallery>" --out "${ZOLV_MANUAL_DIR}"
+            --gallery "$<TARGET_FILE:zolv-gallery>" --render "$<TARGET_FILE:zolv-render>"
+            --out "${ZOLV_MANUAL_DIR}"
     DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/docs/manual.md"
             "${CMAKE_CURRENT_SOURCE_DIR}/docs/manual-style.html"
             "${CMAKE_CURRENT_SOURCE_DIR}/scripts/make-manual.sh"
-            zolv-gallery
+            zolv-gallery zolv-render
     COMMENT "Building the user manual"
     VERBATIM)
 add_custom_target(zolv-manual ALL DEPENDS "${ZOLV_MANUAL_DIR}/manual.html")

@@ -11,12 +11,14 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 gallery=""
+render=""
 out="$root/build/manual"
 while (($#)); do
     case "$1" in
         --gallery) gallery="$2"; shift 2 ;;
+        --render) render="$2"; shift 2 ;;
         --out) out="$2"; shift 2 ;;
-        *) echo "usage: $0 [--gallery PATH] [--out FOLDER]" >&2; exit 2 ;;
+        *) echo "usage: $0 [--gallery PATH] [--render PATH] [--out FOLDER]" >&2; exit 2 ;;
     esac
 done
 
@@ -33,6 +35,16 @@ mapfile -t pictures < <(grep -o 'pictures/[A-Za-z0-9_]*\.png' "$source_md" | sor
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 "$gallery" "$scratch/gallery" > /dev/null
+
+# The picture of what the gate did is zolv-render's own, of its built-in demo track.
+if [[ " ${pictures[*]} " == *" pictures/demo_plot.png "* ]]; then
+    if [[ -z "$render" ]]; then
+        render="$root/build/zolv-render"
+        [[ -x "$render" ]] || bash "$root/scripts/build.sh" zolv-render
+    fi
+    "$render" "$scratch/demo-out.wav" --plot "$scratch/gallery/demo_plot.png" > /dev/null \
+        || { echo "make-manual: zolv-render could not draw the demo's plot" >&2; exit 1; }
+fi
 
 mkdir -p "$out"
 rm -rf "$out/pictures"

@@ -140,7 +140,8 @@ juce::Image renderEditorAdvancedOpen()
 
 juce::Image renderEditorInfoOpen()
 {
-    return snapshotEditor ([] (auto&, auto& editor) { editor.toggleInfoPanel(); }
+    return snapshotEditor ([] (auto&, auto& editor) { editor.toggleInfoPanel(); });
+}
 
 juce::Image renderEditorInfoShortcutsOff()
 {
@@ -150,7 +151,6 @@ juce::Image renderEditorInfoShortcutsOff()
         editor.refreshShortcutsButton();
         editor.toggleInfoPanel();
     });
-});
 }
 
 //==============================================================================
