@@ -3,6 +3,7 @@
 #include "processor/ParameterIds.h"
 
 #include <cstring>
+#include <functional>
 #include <random>
 
 using namespace zolv;
@@ -603,6 +604,62 @@ TEST (StateBadInput, RandomDamageNeverBreaksTheInstance)
             const auto range = processor.getValueTreeState().getParameterRange (id);
             const auto value = valueOf (processor, id);
             EXPECT_TRUE (value >= range.start && value <= range.end) << id << " trial " << trial;
+        }
+    }
+}
+
+//==============================================================================
+// A host reads parameters back as the normalised values it sees. A switch keeps whatever
+// raw value a host gave it (0.54 reads as on), so a restore that leaves it alone because
+// its setting did not change would show the host something that was never saved.
+TEST (StateRestore, EveryParameterShowsTheHostExactlyTheRestoredValue)
+{
+    struct RawValue
+    {
+        const char* id;
+        float raw; // what the host sets before the restore: the same setting as the saved one
+    };
+    const RawValue rawValues[] {
+        { "Mixing", 0.54f }, { "AdvancedPanelVisible", 0.46f }, { "Mode", 0.4f }, { "Reduction", 0.5004f },
+    };
+
+    // Saved: Mixing on, the panel closed, "Kick", Reduction at the step 0.5004 snaps to.
+    ZOLVAPAudioProcessor saved;
+    auto& savedState = saved.getValueTreeState();
+    for (const auto& [id, raw] : rawValues)
+        savedState.getParameter (id)->setValueNotifyingHost (savedState.getParameter (id)->convertTo0to1 (savedState.getParameter (id)->convertFrom0to1 (raw)));
+    const auto document = documentOf (saved);
+    const auto preset = saved.writePresetXml();
+
+    const std::pair<const char*, std::function<void (ZOLVAPAudioProcessor&)>> restores[] {
+        { "session", [&] (ZOLVAPAudioProcessor& p) { restore (p, document); } },
+        { "preset", [&] (ZOLVAPAudioProcessor& p) { ASSERT_TRUE (p.readPresetXml (*preset)); } },
+        { "slot switch", [&] (ZOLVAPAudioProcessor& p)
+          {
+              p.prepareToPlay (48000.0, 512);
+              p.getSlots().switchToB();
+              ASSERT_TRUE (p.getSlots().writeSlot (0, saved.getSlots().readSlotState (0)));
+              for (const auto& [id, raw] : rawValues)
+                  p.getValueTreeState().getParameter (id)->setValueNotifyingHost (raw);
+              p.getSlots().switchToA();
+          } },
+    };
+
+    for (const auto& [label, restoreInto] : restores)
+    {
+        SCOPED_TRACE (label);
+        ZOLVAPAudioProcessor processor;
+        for (const auto& [id, raw] : rawValues)
+            processor.getValueTreeState().getParameter (id)->setValueNotifyingHost (raw);
+
+        restoreInto (processor);
+
+        for (auto* id : ids::all)
+        {
+            const auto* parameter = processor.getValueTreeState().getParameter (id);
+            const auto* original = savedState.getParameter (id);
+            EXPECT_EQ (parameter->getValue(), original->getValue()) << id;
+            EXPECT_EQ (valueOf (processor, id), valueOf (saved, id)) << id;
         }
     }
 }
