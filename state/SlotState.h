@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zolv
@@ -84,10 +85,15 @@ public:
         already holds a state (a session restored before the first prepare). */
     void seedInactiveSlot();
 
-    /** Makes a slot state live, keeping the live "Bypass". The learn profile is taken
-        from the block, or cleared when it has none unless keepRestoredProfile. False,
-        changing nothing, for an empty block or one that is not a `ZOLVParams` tree. */
-    bool applySlotState (const juce::MemoryBlock& block, bool keepRestoredProfile);
+    /** Makes a slot state live, keeping the live "Bypass" (or setting it to `bypass`,
+        when given, in the same replacement). The learn profile is taken from the block,
+        or cleared when it has none unless keepRestoredProfile. False, changing nothing,
+        for an empty block or one that is not a `ZOLVParams` tree. */
+    bool applySlotState (const juce::MemoryBlock& block, bool keepRestoredProfile,
+                         std::optional<bool> bypass = std::nullopt);
+
+    /** The live "Bypass": slots never hold it, the session document does. */
+    bool isLiveBypassed() const;
 
     /** The parameter listener's work: may run on the audio thread, where it only
         compares values and sets atomic flags (the editor's own listener refreshes the
@@ -105,18 +111,21 @@ public:
         std::array<bool, 2> dirty {};
         std::array<bool, 2> hasBaseline {};
         std::array<SlotBaseline, 2> baselines {};
+        /** The live "Bypass", when the document carries it; without it the live value stays. */
+        std::optional<bool> bypass;
     };
 
     Snapshot getSnapshot() const;
 
     /** Adopts a restored session: the bookkeeping as given, then the root learn profile
         if there is one, then the active slot's state (its own profile overrides the
-        root one; without either the profile is cleared). The caller has checked that
-        both blocks are empty or valid slot states. */
+        root one; without either the profile is cleared) together with the bypass. The
+        caller has checked that both blocks are empty or valid slot states. */
     void restore (const Snapshot& snapshot, const LearnProfile* rootProfile);
 
 private:
     juce::MemoryBlock captureToBlock();
+    void setLiveBypass (bool bypassed);
     void notify() const;
 
     /** Changes made while the slot operations apply values are not the user's edits. */

@@ -78,12 +78,13 @@ TEST (StateDocument, FreshInstanceWritesTheDocumentInItsFixedForm)
 
     EXPECT_TRUE (document->hasTagName ("ZOLVStateV3_RESET"));
     EXPECT_EQ (attributeNames (*document),
-               juce::StringArray ({ "isStateA", "presetAPath", "presetBPath", "presetA", "presetB", "uiShortcutsEnabled", "pluginVersion" }));
+               juce::StringArray ({ "isStateA", "presetAPath", "presetBPath", "presetA", "presetB", "uiShortcutsEnabled", "pluginVersion", "bypass" }));
     EXPECT_EQ (document->getStringAttribute ("isStateA"), "1");
     for (auto* name : { "presetAPath", "presetBPath", "presetA", "presetB" })
         EXPECT_EQ (document->getStringAttribute (name), "Factory/Default") << name;
     EXPECT_EQ (document->getStringAttribute ("uiShortcutsEnabled"), "1");
     EXPECT_EQ (document->getStringAttribute ("pluginVersion"), "1.0.0");
+    EXPECT_EQ (document->getStringAttribute ("bypass"), "0");
     EXPECT_EQ (childNames (*document), juce::StringArray ({ "STATE_A", "STATE_B", "UI", "LEARN_PROFILE" }));
 
     const auto* ui = document->getChildByName ("UI");
@@ -606,6 +607,75 @@ TEST (StateBadInput, RandomDamageNeverBreaksTheInstance)
             EXPECT_TRUE (value >= range.start && value <= range.end) << id << " trial " << trial;
         }
     }
+}
+
+//==============================================================================
+// Slots never hold "Bypass", so the session carries it on its root: a project saved with
+// the plug-in bypassed reopens bypassed. A document without it (older versions wrote none)
+// says nothing about the bypass, which then stays as the host or the user left it.
+TEST (StateDocument, TheLiveBypassTravelsWithTheSession)
+{
+    const auto documentWith = [] (bool bypassed)
+    {
+        ManualClock clock;
+        ZOLVAPAudioProcessor saved;
+        clock.install (saved);
+        saved.getSlots().captureBaseline (0);
+        clock.now += 1000;
+        setParameter (saved, "Threshold", -40.0f);
+        setParameter (saved, "Bypass", bypassed ? 1.0f : 0.0f);
+        return documentOf (saved);
+    };
+
+    const auto withoutBypass = [&]
+    {
+        auto document = xmlOf (documentWith (true));
+        document->removeAttribute ("bypass");
+        return binaryOf (*document);
+    }();
+
+    // Nothing but the bypass: no slots, no bookkeeping.
+    const auto bareDocument = [] (const char* bypass)
+    {
+        juce::XmlElement document ("ZOLVStateV3_RESET");
+        document.setAttribute ("bypass", bypass);
+        return binaryOf (document);
+    };
+
+    const struct
+    {
+        const char* label;
+        juce::MemoryBlock document;
+        bool bypassedBefore, bypassedAfter;
+    } cases[] {
+        { "saved bypassed, fresh instance", documentWith (true), false, true },
+        { "saved processing, bypassed instance", documentWith (false), true, false },
+        { "no attribute, bypassed instance", withoutBypass, true, true },
+        { "no attribute, fresh instance", withoutBypass, false, false },
+        { "no slots, bypass on", bareDocument ("1"), false, true },
+        { "no slots, bypass off", bareDocument ("0"), true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ZOLVAPAudioProcessor processor;
+        setParameter (processor, "Bypass", c.bypassedBefore ? 1.0f : 0.0f);
+
+        restore (processor, c.document);
+
+        EXPECT_EQ (valueOf (processor, "Bypass"), c.bypassedAfter ? 1.0f : 0.0f);
+        EXPECT_EQ (processor.getValueTreeState().getParameter ("Bypass")->getValue(), c.bypassedAfter ? 1.0f : 0.0f);
+    }
+
+    // The restored bypass is part of the session as saved: the slot keeps the dirty flag it
+    // was saved with, and saving again gives the same bytes.
+    const auto saved = documentWith (true);
+    ZOLVAPAudioProcessor restored;
+    restore (restored, saved);
+    EXPECT_TRUE (restored.getSlots().isDirty (0));
+    EXPECT_EQ (documentOf (restored), saved);
+    EXPECT_EQ (xmlOf (saved)->getStringAttribute ("bypass"), "1");
 }
 
 //==============================================================================
