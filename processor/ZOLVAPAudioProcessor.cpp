@@ -339,6 +339,12 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
             if (hit.freshAttack)
                 hitTrace[(size_t) numLastHits++] = { i + (linearPhase ? dsp::DebleedFirTable::centreTap : 0), verdict.judgedScore };
         }
+        else
+        {
+            debleed.compressorGain (delayed, numChannels, debleedValues);
+            for (int channel = 0; channel < numChannels; ++channel)
+                debleed.rest (channel, splitInput[channel] * gateGain, linearPhase);
+        }
 
         // The gain as the output hears it: 64 samples later on the linear-phase path.
         auto tracedGain = gateGain;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace zolv::test;
 
 namespace
@@ -225,6 +227,73 @@ TEST_F (ProcessorShell, BypassedOutputIsTheDelayedDrySignalScaledByOut)
     const auto inGain = std::pow (10.0f, 12.0f / 20.0f);
     for (int i = 576; i < 4096; i += 97)
         EXPECT_NEAR (audio.getSample (0, i), input.getSample (0, i - 576) * inGain * outGain, 1.0e-5f);
+}
+
+// While bypassed the gate and de-bleed stages rest; when they resume, the split must not play
+// back audio from the moment the bypass began (a click), whatever the mode and path. The tone
+// comes back at four points of its cycle, so that old and new audio disagree at one of them.
+TEST_F (ProcessorShell, ComingBackFromBypassDoesNotClick)
+{
+    const struct
+    {
+        const char* label;
+        bool mixing;
+        float mode, debleed;
+    } cases[] {
+        { "mixing, basic", true, 0.0f, 50.0f },
+        { "live, basic", false, 0.0f, 50.0f },
+        { "mixing, kick, full de-bleed", true, 1.0f, 100.0f },
+        { "live, snare, full de-bleed", false, 2.0f, 100.0f },
+    };
+
+    constexpr double sampleRate = 48000.0;
+    constexpr double frequency = 220.0;
+    constexpr int blockSize = 256;
+    const auto toneStep = 0.5f * (float) (juce::MathConstants<double>::twoPi * frequency / sampleRate);
+    const auto period = sampleRate / frequency;
+
+    for (const auto& c : cases)
+        for (int quarter = 0; quarter < 4; ++quarter)
+        {
+            SCOPED_TRACE (juce::String (c.label) + ", back at quarter " + juce::String (quarter));
+            ZOLVAPAudioProcessor p;
+            setParameter (p, "Mode", c.mode);
+            setParameter (p, "Debleed", c.debleed);
+            setParameter (p, "Mixing", c.mixing ? 1.0f : 0.0f);
+            p.prepareToPlay (sampleRate, blockSize);
+
+            juce::AudioBuffer<float> audio (2, (int) (0.7 * sampleRate));
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < audio.getNumSamples(); ++i)
+                    audio.setSample (channel, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
+
+            // Bypassed from 0.2 s to 0.5 s (well past the fade), then processing again.
+            const auto bypassAt = (int) (0.2 * sampleRate);
+            const auto resumeAt = (int) (0.5 * sampleRate + quarter * period / 4.0);
+            juce::MidiBuffer midi;
+            for (int start = 0; start < audio.getNumSamples();)
+            {
+                auto end = std::min (start + blockSize, audio.getNumSamples());
+                for (const auto at : { bypassAt, resumeAt })
+                    if (start < at && at < end)
+                        end = at;
+
+                setParameter (p, "Bypass", start >= bypassAt && start < resumeAt ? 1.0f : 0.0f);
+                juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, end - start);
+                p.processBlock (block, midi);
+                start = end;
+            }
+
+            auto worstStep = 0.0f;
+            auto worstAt = 0;
+            for (int i = resumeAt; i < resumeAt + 2048; ++i)
+                if (const auto step = std::abs (audio.getSample (0, i) - audio.getSample (0, i - 1)); step > worstStep)
+                {
+                    worstStep = step;
+                    worstAt = i;
+                }
+            EXPECT_LE (worstStep, 1.25f * toneStep) << "at sample " << worstAt - resumeAt << " after resuming";
+        }
 }
 
 TEST_F (ProcessorShell, BusLayouts)
