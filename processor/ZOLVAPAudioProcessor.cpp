@@ -45,6 +45,9 @@ ZOLVAPAudioProcessor::ZOLVAPAudioProcessor()
 
     presetStore.beforeSave = [this] (juce::XmlElement& xml) { writeLearnProfileXml (xml); };
     presetStore.afterLoad = [this] (const juce::XmlElement& xml) { readLearnProfileXml (xml); };
+
+    if (wrapperType == wrapperType_LV2)
+        lv2HostBypass = std::make_unique<HostBypassFollower> (*parameters.getParameter (ids::bypass));
 }
 
 ZOLVAPAudioProcessor::~ZOLVAPAudioProcessor()
@@ -129,7 +132,7 @@ void ZOLVAPAudioProcessor::startFromParameters (const ParameterSnapshot& params,
     inputGain = dsp::decibelsToGain (params.inDecibels);
     outputGain = dsp::decibelsToGain (params.outDecibels);
     reductionGain = dsp::decibelsToGain (params.reductionDecibels);
-    bypassFade.snapTo (params.bypass);
+    bypassFade.snapTo (params.bypass || bypassedByHost);
     sidechain.snapTo (params, tuningNow);
     previousMode = params.mode;
     previousMixing = params.mixing;
@@ -153,12 +156,31 @@ bool ZOLVAPAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 //==============================================================================
 void ZOLVAPAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    processBlocks (buffer, false);
+}
+
+void ZOLVAPAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processBlocks (buffer, true);
+}
+
+juce::AudioProcessorParameter* ZOLVAPAudioProcessor::getBypassParameter() const
+{
+    if (lv2HostBypass != nullptr)
+        return lv2HostBypass.get();
+    return parameters.getParameter (ids::bypass);
+}
+
+void ZOLVAPAudioProcessor::processBlocks (juce::AudioBuffer<float>& buffer, bool hostBypass)
+{
     const juce::ScopedNoDenormals noDenormals;
 
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
     if (chunkCapacity < 1 || numSamples < 1 || numChannels < 1)
         return;
+
+    bypassedByHost = hostBypass;
 
     for (int start = 0; start < numSamples; start += chunkCapacity)
     {
@@ -228,7 +250,7 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
         postLatency (latency);
     lastRequestedLatency = latency;
 
-    bypassFade.setBypassed (params.bypass);
+    bypassFade.setBypassed (params.bypass || bypassedByHost);
     const bool processingActive = ! bypassFade.isFullyBypassed();
 
     applyInputGain (channels, numChannels, numSamples, dsp::decibelsToGain (params.inDecibels));

@@ -5,6 +5,7 @@
 #include "DisplayFeed.h"
 #include "GateDetector.h"
 #include "GateEnvelope.h"
+#include "HostBypassFollower.h"
 #include "InstrumentClassifier.h"
 #include "LearnEngine.h"
 #include "LookAheadDelay.h"
@@ -37,7 +38,17 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    /** For hosts that bypass by calling this instead of processBlock: the same crossfade
+        to the dry signal behind the look-ahead delay as "Bypass", with the delay kept
+        running, so the output stays aligned with the reported latency either way. */
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    /** The host's bypass is "Bypass" itself: one bypass in every format, crossfaded and
+        latency-aligned. (On LV2 the host's "enabled" port drives it through a follower.) */
+    juce::AudioProcessorParameter* getBypassParameter() const override;
 
     double getTailLengthSeconds() const override;
 
@@ -149,6 +160,7 @@ public:
     const zolv::dsp::InstrumentClassifier& getClassifier() const noexcept { return classifier; }
 
 private:
+    void processBlocks (juce::AudioBuffer<float>&, bool hostBypass);
     void processChunk (float* const* channels, int numChannels, int numSamples);
     void startFromParameters (const zolv::ParameterSnapshot& params, const zolv::TuningSnapshot& tuningNow) noexcept;
     int latencyForMixing (bool mixing) const noexcept;
@@ -196,6 +208,9 @@ private:
     bool previousMixing = true;
     bool previousDebleedLive = false;
 
+    // Set for the blocks a host hands to processBlockBypassed (audio thread).
+    bool bypassedByHost = false;
+
     // Some hosts restore parameters between prepareToPlay and the first block; that
     // block starts from them instead of ramping from what prepare saw.
     bool startFresh = true;
@@ -208,6 +223,9 @@ private:
 
     // After the slots: loads and saves go through the live parameters and the learn profile.
     zolv::PresetStore presetStore { parameters, "ZOLV" };
+
+    // What JUCE's LV2 wrapper drives from the host's "enabled" port (after the parameters).
+    std::unique_ptr<zolv::HostBypassFollower> lv2HostBypass;
 
     std::atomic<bool> changeFlag { false };
     std::atomic<int> openEditorCount { 0 };

@@ -231,18 +231,21 @@ TEST_P (HostBundleTest, ListsTheParametersAndTheLatency)
         const auto run = runHost (arguments);
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
-        // "  <index>  <name> = <text>", the host's own bypass marked as such.
-        juce::StringArray lines, listed;
+        // "  <index>  <name> = <text>", the host's own bypass marked as such: it must be the
+        // plug-in's "Bypass", listed once, not a second switch of the wrapper's or the host's.
+        juce::StringArray lines, listed, hostBypasses;
         lines.addLines (run.output);
         juce::String latencyLine, modeText;
         for (const auto& line : lines)
         {
             if (line.startsWith ("latency:"))
                 latencyLine = line;
-            else if (line.startsWith ("  ") && line.contains (" = ") && ! line.endsWith ("(host bypass)"))
+            else if (line.startsWith ("  ") && line.contains (" = "))
             {
                 const auto name = line.trim().fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" = ", false, false).trim();
                 listed.add (name);
+                if (line.endsWith ("(host bypass)"))
+                    hostBypasses.add (name);
                 if (name == "Mode")
                     modeText = line.fromFirstOccurrenceOf (" = ", false, false).trim();
             }
@@ -255,6 +258,7 @@ TEST_P (HostBundleTest, ListsTheParametersAndTheLatency)
         listed.sort (false);
         EXPECT_EQ (listed.joinIntoString (", "), expected.joinIntoString (", "));
         EXPECT_EQ (expected.size(), 14);
+        EXPECT_EQ (hostBypasses, juce::StringArray ("Bypass"));
 
         EXPECT_TRUE (latencyLine.startsWith ("latency: " + juce::String (listCase.latency) + " samples")) << latencyLine;
         EXPECT_EQ (modeText.toStdString(), listCase.settings.empty() ? "Basic" : "Kick");

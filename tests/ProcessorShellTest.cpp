@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace zolv::test;
 
@@ -229,6 +230,52 @@ TEST_F (ProcessorShell, BypassedOutputIsTheDelayedDrySignalScaledByOut)
         EXPECT_NEAR (audio.getSample (0, i), input.getSample (0, i - 576) * inGain * outGain, 1.0e-5f);
 }
 
+// Hosts bypass through getBypassParameter, or by calling processBlockBypassed instead of
+// processBlock. Either way it must be "Bypass" itself: the 10 ms crossfade to the dry signal
+// behind the look-ahead delay, never the undelayed input while the latency is still reported.
+TEST_F (ProcessorShell, TheHostsBypassIsTheOwnBypass)
+{
+    EXPECT_EQ (processor.getBypassParameter(), processor.getValueTreeState().getParameter ("Bypass"));
+
+    // Bypassed by the host from block 4 to block 11, by "Bypass" in a second instance.
+    constexpr int blockSize = 128, numBlocks = 16;
+    const auto hostBypasses = [] (int block) { return block >= 4 && block < 12; };
+
+    ZOLVAPAudioProcessor byParameter;
+    for (auto* p : { &processor, &byParameter })
+    {
+        setParameter (*p, "Out", -3.0f);
+        p->prepareToPlay (48000.0, blockSize);
+    }
+
+    const auto input = makeNoise (2, blockSize * numBlocks, 7);
+    auto viaHost = input, viaParameter = input;
+    juce::MidiBuffer midi;
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        juce::AudioBuffer<float> hostBlock (viaHost.getArrayOfWritePointers(), 2, block * blockSize, blockSize);
+        juce::AudioBuffer<float> parameterBlock (viaParameter.getArrayOfWritePointers(), 2, block * blockSize, blockSize);
+
+        if (hostBypasses (block))
+            processor.processBlockBypassed (hostBlock, midi);
+        else
+            processor.processBlock (hostBlock, midi);
+
+        setParameter (byParameter, "Bypass", hostBypasses (block) ? 1.0f : 0.0f);
+        byParameter.processBlock (parameterBlock, midi);
+    }
+
+    EXPECT_EQ (processor.getValueTreeState().getRawParameterValue ("Bypass")->load(), 0.0f) << "the host's blocks leave the parameter alone";
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (viaHost.getSample (channel, i), viaParameter.getSample (channel, i)) << "channel " << channel << ", sample " << i;
+
+    // Once the 480-sample fade is over: the input 576 samples late, scaled by "Out".
+    const auto outGain = std::pow (10.0f, -3.0f / 20.0f);
+    for (int i = 4 * blockSize + 480; i < 12 * blockSize; ++i)
+        ASSERT_NEAR (viaHost.getSample (0, i), input.getSample (0, i - 576) * outGain, 1.0e-6f) << i;
+}
+
 // While bypassed the gate and de-bleed stages rest; when they resume, the split must not play
 // back audio from the moment the bypass began (a click), whatever the mode and path. The tone
 // comes back at four points of its cycle, so that old and new audio disagree at one of them.
@@ -294,6 +341,49 @@ TEST_F (ProcessorShell, ComingBackFromBypassDoesNotClick)
                 }
             EXPECT_LE (worstStep, 1.25f * toneStep) << "at sample " << worstAt - resumeAt << " after resuming";
         }
+}
+
+// JUCE's LV2 wrapper writes the host's "enabled" port to the bypass parameter before every
+// block. What it gets follows the port's changes, so "Bypass" stays free for the window and
+// for automation while the port stays put.
+TEST (HostBypassOnLv2, TheEnabledPortSwitchesBypassOnlyWhenItChanges)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    ZOLVAPAudioProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    auto* bypass = processor.getValueTreeState().getParameter ("Bypass");
+    auto* hostSwitch = processor.getBypassParameter();
+    ASSERT_NE (hostSwitch, nullptr);
+    ASSERT_NE (hostSwitch, bypass);
+    EXPECT_FALSE (processor.getParameters().contains (hostSwitch));
+
+    const struct
+    {
+        const char* step;
+        float port;                // 1 = the host's bypass on ("enabled" off)
+        std::optional<float> user; // "Bypass" set by the window or automation first
+        float expected;
+    } steps[] {
+        { "host processing", 0.0f, {}, 0.0f },
+        { "the window bypasses", 0.0f, 1.0f, 1.0f },
+        { "the host's port stays put", 0.0f, {}, 1.0f },
+        { "the window un-bypasses", 0.0f, 0.0f, 0.0f },
+        { "the host bypasses", 1.0f, {}, 1.0f },
+        { "and keeps it", 1.0f, {}, 1.0f },
+        { "the window un-bypasses meanwhile", 1.0f, 0.0f, 0.0f },
+        { "the host un-bypasses", 0.0f, {}, 0.0f },
+        { "the host bypasses again", 1.0f, {}, 1.0f },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.step);
+        if (step.user.has_value())
+            bypass->setValueNotifyingHost (*step.user);
+        hostSwitch->setValueNotifyingHost (step.port); // as the wrapper does before each block
+        EXPECT_EQ (bypass->getValue(), step.expected);
+    }
 }
 
 TEST_F (ProcessorShell, BusLayouts)
