@@ -25,7 +25,7 @@ using namespace zolv::host;
 constexpr const char* usage =
     "usage: zolv-host PLUGIN IN.wav OUT.wav [--set NAME=TEXT ...] [--block N] [--rate R]\n"
     "       zolv-host PLUGIN --list [--set NAME=TEXT ...] [--block N] [--rate R]\n"
-    "       zolv-host PLUGIN --validate [--check NAME ...] [--set NAME=TEXT ...] [--block N] [--rate R]\n"
+    "       zolv-host PLUGIN --validate [--check NAME ...] [--seed N] [--set NAME=TEXT ...] [--block N] [--rate R]\n"
     "       zolv-host --bench PLUGIN [--set NAME=TEXT ...] [PLUGIN [--set NAME=TEXT ...] ...]\n"
     "                 [--seconds S] [--rounds N] [--warmup S] [--block N] [--rate R]\n"
     "  PLUGIN   a .vst3 or .lv2 bundle, or the URI of an installed LV2 plug-in\n"
@@ -33,8 +33,10 @@ constexpr const char* usage =
     "           plug-in it follows)\n"
     "  --block  samples per processing block (default 512; 256 with --bench)\n"
     "  --rate   sample rate the plug-in runs at (default: the input's, or 48000 with --list and --bench)\n"
-    "  --validate  checks a host makes: blocks, automation, state, state-values, prepare-twice, latency\n"
-    "              (--check picks some; --rate and --block narrow the rates and block sizes)\n"
+    "  --validate  checks a host makes: blocks, automation, state, state-values, prepare-twice, latency,\n"
+    "              host-bypass, in an order and with random values drawn from --seed (a new one each run\n"
+    "              unless given; the first line shows it); --check picks some; --rate and --block narrow\n"
+    "              the rates and block sizes\n"
     "  --bench  times the plug-ins in turn on the same stereo noise bursts and reports the CPU time\n"
     "           each takes per second of audio: --rounds (default 10) of --seconds of audio (default 10)\n"
     "           each, after --warmup seconds (default 2)\n";
@@ -73,6 +75,14 @@ Options parseArguments (const StringArray& args)
         {
             options.checks.add (value());
         }
+        else if (arg == "--seed")
+        {
+            const auto text = value();
+            if (! text.containsOnly ("0123456789") || text.isEmpty() || text.length() > 18)
+                throw HostError { "--seed takes a whole number, not \"" + text + "\"", exitUsage };
+            options.seed = text.getLargeIntValue();
+            options.seedGiven = true;
+        }
         else if (arg == "--set")
         {
             options.settings.push_back (parseSetting (value()));
@@ -109,8 +119,8 @@ Options parseArguments (const StringArray& args)
         return options;
     }
 
-    if (! options.checks.isEmpty())
-        throw HostError { "--check goes with --validate", exitUsage };
+    if (! options.checks.isEmpty() || options.seedGiven)
+        throw HostError { juce::String (options.seedGiven ? "--seed" : "--check") + " goes with --validate", exitUsage };
 
     if (options.list != positional.isEmpty())
         throw HostError { options.list ? "--list takes no files" : "give IN.wav and OUT.wav, or --list", exitUsage };

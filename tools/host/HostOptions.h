@@ -12,6 +12,8 @@ struct Options
     bool list = false;
     bool validate = false;
     juce::StringArray checks; // for --validate: all when empty
+    juce::int64 seed = 0;     // for --validate: the order of the checks and the random values
+    bool seedGiven = false;
     Settings settings;
     int blockSize = 512;
     bool blockSizeGiven = false;
