@@ -110,6 +110,9 @@ void ZOLVAPAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
 
     learn.prepare (sampleRate);
 
+    if (wrapperType == wrapperType_LV2)
+        publishParameterValues();
+
     detector.prepare (sampleRate);
     envelope.prepare();
     traceDelay.fill (envelope.getRecord().gain);
@@ -444,6 +447,16 @@ void ZOLVAPAudioProcessor::editorClosed() noexcept
         openEditorCount.store (0);
         displayActive.store (false);
     }
+}
+
+void ZOLVAPAudioProcessor::publishParameterValues()
+{
+    // JUCE's LV2 wrapper sends a patch:Set for every parameter that tells its listeners of a
+    // value with its next block; otherwise only changes made inside the plug-in reach the host.
+    // "Bypass" is the host's own "enabled" port there, not a property it knows.
+    for (auto* parameter : getParameters())
+        if (parameter != parameters.getParameter (ids::bypass))
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 //==============================================================================

@@ -166,6 +166,9 @@ private:
     int latencyForMixing (bool mixing) const noexcept;
     void postLatency (int latency) noexcept;
     void applyInputGain (float* const* channels, int numChannels, int numSamples, float newGain) noexcept;
+    /** Tells the wrapper's listeners every parameter's value: on LV2, where the host only
+        knows the defaults in the metadata until the plug-in sends it the values it has. */
+    void publishParameterValues();
 
     juce::AudioProcessorValueTreeState parameters;
     zolv::RawParameterValues raw;

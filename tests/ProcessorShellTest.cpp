@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <optional>
 
 using namespace zolv::test;
@@ -383,6 +384,44 @@ TEST (HostBypassOnLv2, TheEnabledPortSwitchesBypassOnlyWhenItChanges)
             bypass->setValueNotifyingHost (*step.user);
         hostSwitch->setValueNotifyingHost (step.port); // as the wrapper does before each block
         EXPECT_EQ (bypass->getValue(), step.expected);
+    }
+}
+
+// JUCE's LV2 wrapper tells the host a parameter's value (a patch:Set) only when the processor
+// tells its listeners of one; the host otherwise knows nothing but the metadata's defaults. So
+// on LV2, preparing tells the wrapper every value ("Bypass" aside: there the host's own
+// "enabled" port drives it). Other formats read the values themselves and would take such
+// notices as edits.
+TEST (HostPublishing, PreparingOnLv2TellsTheWrapperEveryValue)
+{
+    struct Recorder : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { told[index] = value; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::map<int, float> told;
+    };
+
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (wrapper));
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        ZOLVAPAudioProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        setParameter (processor, "Threshold", -37.0f);
+        setParameter (processor, "Mode", 2.0f);
+        Recorder recorder;
+        processor.addListener (&recorder);
+        processor.prepareToPlay (48000.0, 256);
+        processor.removeListener (&recorder);
+
+        std::map<int, float> expected;
+        if (wrapper == juce::AudioProcessor::wrapperType_LV2)
+            for (auto* parameter : processor.getParameters())
+                if (parameter != processor.getValueTreeState().getParameter ("Bypass"))
+                    expected[parameter->getParameterIndex()] = parameter->getValue();
+
+        EXPECT_EQ (recorder.told, expected);
     }
 }
 
