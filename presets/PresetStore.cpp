@@ -253,19 +253,21 @@ juce::String PresetStore::displayNameOf (const juce::String& reference)
 }
 
 //==============================================================================
-bool PresetStore::loadPresetFile (const juce::File& file)
+std::unique_ptr<juce::XmlElement> PresetStore::readPresetFile (const juce::File& file)
 {
     const auto text = readPresetText (file);
     if (! text.has_value())
-        return false;
+        return {};
 
     // Parsed from text alone, so that a document type declaration cannot pull in
     // other files.
-    const auto xml = juce::XmlDocument::parse (*text);
-    if (xml == nullptr)
-        return false;
+    return juce::XmlDocument::parse (*text);
+}
 
-    return readPresetXml (*xml, parameters, afterLoad);
+bool PresetStore::loadPresetFile (const juce::File& file)
+{
+    const auto xml = readPresetFile (file);
+    return xml != nullptr && readPresetXml (*xml, parameters, afterLoad);
 }
 
 //==============================================================================

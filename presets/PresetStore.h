@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace zolv
 {
@@ -64,6 +65,10 @@ public:
         first. Returns false, changing nothing, for a missing or oversized file, a file
         that is not XML, or a root other than the parameter tree's type. */
     bool loadPresetFile (const juce::File& file);
+
+    /** A preset file's XML as loadPresetFile reads it, or nullptr for a missing or
+        oversized file or one that is not XML. Nothing is applied. */
+    static std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
 
     /** The references of every ".vel" file in a folder below the root, in plain
         character order. Files lying directly in the root are not listed. */

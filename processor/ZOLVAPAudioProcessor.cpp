@@ -6,10 +6,12 @@
 #include "TailSplit.h"
 #include "editor/ZOLVAPAudioProcessorEditor.h"
 #include "presets/PresetXml.h"
+#include "state/ParameterTree.h"
 #include "state/StateDocument.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace zolv;
 
@@ -424,7 +426,16 @@ void ZOLVAPAudioProcessor::handleAsyncUpdate()
     }
 
     if (changeFlag.exchange (false))
+    {
         sendChangeMessage();
+
+        // A preset loaded in the window or a slot switch may have changed the program.
+        if (const auto program = getCurrentProgram(); program != reportedProgram)
+        {
+            reportedProgram = program;
+            updateHostDisplay (ChangeDetails().withProgramChanged (true));
+        }
+    }
 }
 
 void ZOLVAPAudioProcessor::parameterChanged (const juce::String& parameterID, float)
@@ -474,6 +485,73 @@ void ZOLVAPAudioProcessor::setStateInformation (const void* data, int sizeInByte
 {
     // Anything that is not an intact session document leaves the current state alone.
     zolv::readStateDocument (slots, data, sizeInBytes);
+}
+
+//==============================================================================
+namespace
+{
+juce::String factoryProgramName (int index)
+{
+    return juce::String (zolv::PresetStore::getFactoryPresetFileNames()[(size_t) index])
+        .dropLastCharacters ((int) std::strlen (zolv::PresetStore::presetExtension));
+}
+
+juce::String factoryProgramReference (int index)
+{
+    return "Factory/" + factoryProgramName (index);
+}
+} // namespace
+
+int ZOLVAPAudioProcessor::getNumPrograms()
+{
+    return (int) PresetStore::getFactoryPresetFileNames().size();
+}
+
+const juce::String ZOLVAPAudioProcessor::getProgramName (int index)
+{
+    return juce::isPositiveAndBelow (index, getNumPrograms()) ? factoryProgramName (index) : juce::String();
+}
+
+int ZOLVAPAudioProcessor::getCurrentProgram()
+{
+    const auto reference = slots.getPresetRef (slots.getActiveSlot()).trim();
+    for (int index = 0; index < getNumPrograms(); ++index)
+        if (reference == factoryProgramReference (index))
+            return index;
+    return 0;
+}
+
+void ZOLVAPAudioProcessor::setCurrentProgram (int index)
+{
+    if (! juce::isPositiveAndBelow (index, getNumPrograms()))
+        return;
+
+    // The file the window would load; the embedded copy when the preset folder cannot be
+    // read (the files are written from it whenever the plug-in starts).
+    const auto reference = factoryProgramReference (index);
+    auto xml = PresetStore::readPresetFile (presetStore.resolvePreset (reference));
+    if (xml == nullptr)
+    {
+        int size = 0;
+        if (const auto* data = PresetStore::getFactoryPresetData (PresetStore::getFactoryPresetFileNames()[(size_t) index], size))
+            xml = juce::XmlDocument::parse (juce::String::createStringFromData (data, size));
+    }
+    if (xml == nullptr)
+        return;
+
+    // The live "Bypass" stays, as in the window; it goes into the preset's values rather
+    // than back after them, so the audio never hears the preset's own for a block.
+    for (auto* param : xml->getChildWithTagNameIterator (treeIds::param))
+        if (param->getStringAttribute (treeIds::id) == ids::bypass)
+            param->setAttribute (treeIds::value, raw.bypass->load() > 0.5f ? 1.0 : 0.0);
+
+    const auto slot = slots.getActiveSlot();
+    if (! readPresetXml (*xml))
+        return;
+
+    slots.setPresetRef (slot, reference);
+    slots.captureBaseline (slot);
+    notifyEditorOfChange();
 }
 
 void ZOLVAPAudioProcessor::writeLearnProfileXml (juce::XmlElement& presetXml) const

@@ -60,11 +60,21 @@ public:
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    /** The ten factory presets are the programs hosts list ("Default" first). The user's
+        own presets stay in the window. */
+    int getNumPrograms() override;
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
+
+    /** Loads a factory preset as the window does: every parameter from the preset but the
+        live "Bypass", its learn profile, and the active slot's preset reference with a
+        fresh baseline. An index out of range, or a preset that cannot be read, changes
+        nothing. Message thread. */
+    void setCurrentProgram (int index) override;
+
+    /** The factory preset the active slot's preset reference names (edited or not), or 0
+        ("Default") when it names a preset of the user's. */
+    int getCurrentProgram() override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -229,6 +239,9 @@ private:
 
     // What JUCE's LV2 wrapper drives from the host's "enabled" port (after the parameters).
     std::unique_ptr<zolv::HostBypassFollower> lv2HostBypass;
+
+    // The program hosts were last told of (message thread).
+    int reportedProgram = 0;
 
     std::atomic<bool> changeFlag { false };
     std::atomic<int> openEditorCount { 0 };

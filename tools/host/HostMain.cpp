@@ -23,12 +23,13 @@ using namespace juce;
 using namespace zolv::host;
 
 constexpr const char* usage =
-    "usage: zolv-host PLUGIN IN.wav OUT.wav [--set NAME=TEXT ...] [--block N] [--rate R]\n"
-    "       zolv-host PLUGIN --list [--set NAME=TEXT ...] [--block N] [--rate R]\n"
+    "usage: zolv-host PLUGIN IN.wav OUT.wav [--program P] [--set NAME=TEXT ...] [--block N] [--rate R]\n"
+    "       zolv-host PLUGIN --list [--program P] [--set NAME=TEXT ...] [--block N] [--rate R]\n"
     "       zolv-host PLUGIN --validate [--check NAME ...] [--seed N] [--set NAME=TEXT ...] [--block N] [--rate R]\n"
     "       zolv-host --bench PLUGIN [--set NAME=TEXT ...] [PLUGIN [--set NAME=TEXT ...] ...]\n"
     "                 [--seconds S] [--rounds N] [--warmup S] [--block N] [--rate R]\n"
     "  PLUGIN   a .vst3 or .lv2 bundle, or the URI of an installed LV2 plug-in\n"
+    "  --program  loads one of the plug-in's programs, by name or number, before the settings\n"
     "  --set    a parameter, by name or ID, from its text (repeatable; with --bench, for the\n"
     "           plug-in it follows)\n"
     "  --block  samples per processing block (default 512; 256 with --bench)\n"
@@ -82,6 +83,10 @@ Options parseArguments (const StringArray& args)
                 throw HostError { "--seed takes a whole number, not \"" + text + "\"", exitUsage };
             options.seed = text.getLargeIntValue();
             options.seedGiven = true;
+        }
+        else if (arg == "--program")
+        {
+            options.program = value();
         }
         else if (arg == "--set")
         {
@@ -264,7 +269,8 @@ int run (const StringArray& args)
     if (sampleRate <= 0.0)
         sampleRate = 48000.0;
 
-    auto started = startPlugin (options.plugin, sampleRate, options.blockSize, channels, options.settings, { ! options.list, true, false });
+    auto started = startPlugin (options.plugin, sampleRate, options.blockSize, channels, options.settings,
+                                { ! options.list, true, false, options.program });
     auto& plugin = started.plugin;
     const auto pluginChannels = started.channels;
     const auto latency = started.latency;
@@ -285,6 +291,10 @@ int run (const StringArray& args)
                 std::cout << "  " << parameter->getParameterIndex() << "  " << parameter->getName (1024)
                           << " = " << currentText (*parameter)
                           << (parameter == instance.getBypassParameter() ? "  (host bypass)" : "") << "\n";
+
+            std::cout << "programs: " << instance.getNumPrograms() << "\n";
+            for (int i = 0; i < instance.getNumPrograms(); ++i)
+                std::cout << "  [" << i << "] " << instance.getProgramName (i) << (i == instance.getCurrentProgram() ? "  (current)" : "") << "\n";
         });
     }
     else

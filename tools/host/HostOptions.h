@@ -15,6 +15,7 @@ struct Options
     juce::int64 seed = 0;     // for --validate: the order of the checks and the random values
     bool seedGiven = false;
     Settings settings;
+    juce::String program; // loaded before the settings
     int blockSize = 512;
     bool blockSizeGiven = false;
     double sampleRate = 0.0; // 0: the input's

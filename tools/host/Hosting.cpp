@@ -221,6 +221,21 @@ int waitForLatency (AudioPluginInstance& plugin, int channels, bool refreshWithE
     return jmax (0, latency);
 }
 
+int findProgram (AudioPluginInstance& plugin, const String& nameOrNumber)
+{
+    StringArray names;
+    for (int i = 0; i < plugin.getNumPrograms(); ++i)
+        names.add (plugin.getProgramName (i));
+
+    const auto key = nameOrNumber.trim();
+    if (const auto byName = names.indexOf (key, true); byName >= 0)
+        return byName;
+    if (key.isNotEmpty() && key.containsOnly ("0123456789") && key.getIntValue() < names.size())
+        return key.getIntValue();
+
+    throw HostError { "no program \"" + nameOrNumber + "\" (the programs: " + names.joinIntoString (", ") + ")" };
+}
+
 StartedPlugin startPlugin (const String& reference, double sampleRate, int blockSize, int channels, const Settings& settingTexts,
                            StartOptions startOptions)
 {
@@ -239,6 +254,10 @@ StartedPlugin startPlugin (const String& reference, double sampleRate, int block
             settings.push_back ({ hostBypass, 0.0f });
         for (const auto& setting : resolveSettings (*plugin.instance, settingTexts))
             settings.push_back (setting);
+
+        // The program first, so that the settings apply to it.
+        if (startOptions.program.isNotEmpty())
+            plugin.instance->setCurrentProgram (findProgram (*plugin.instance, startOptions.program));
 
         // Before prepareToPlay, so that a plug-in that takes them at once starts from them; again
         // after it, because JUCE's LV2 host rebuilds the instance there and drops earlier changes.

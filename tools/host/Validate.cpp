@@ -226,15 +226,36 @@ StateRoundTrip saveAndRestore (const Validation& validation, const std::function
     return trip;
 }
 
-/** Every parameter, the host's bypass among them, at a random value as a host's automation may
-    leave it: switches and choices too, anywhere between their steps. */
+/** The parameter a VST3 host selects programs with: changing it loads a program, which sets
+    the other parameters in turn. */
+bool isProgramSelector (AudioPluginInstance& plugin, const AudioProcessorParameter& parameter)
+{
+    return plugin.getNumPrograms() > 1 && parameter.getName (64) == "Program" && parameter.getNumSteps() == plugin.getNumPrograms();
+}
+
+/** A random program, as a user picks a preset, then every other parameter, the host's bypass
+    among them, at a random value as a host's automation may leave it: switches and choices too,
+    anywhere between their steps. */
 StateRoundTrip saveAndRestoreRandomValues (const Validation& validation)
 {
     auto random = validation.randomFor (99);
     return saveAndRestore (validation, [&random] (AudioPluginInstance& plugin)
     {
+        if (plugin.getNumPrograms() > 1)
+        {
+            plugin.setCurrentProgram (random.nextInt (plugin.getNumPrograms()));
+
+            // A block goes by, as it does in a host whose audio runs: what the program set reaches
+            // the host before the values below replace it.
+            AudioBuffer<float> silence (jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), 64);
+            silence.clear();
+            MidiBuffer midi;
+            plugin.processBlock (silence, midi);
+        }
+
         for (auto* parameter : plugin.getParameters())
-            parameter->setValueNotifyingHost (random.nextFloat());
+            if (! isProgramSelector (plugin, *parameter))
+                parameter->setValueNotifyingHost (random.nextFloat());
         if (auto* hostBypass = plugin.getBypassParameter(); hostBypass != nullptr && ! plugin.getParameters().contains (hostBypass))
             hostBypass->setValueNotifyingHost (random.nextFloat());
     });
@@ -248,12 +269,14 @@ void checkState (Validation& validation)
 }
 
 /** The value a restored parameter must show the host: a switch or a choice exactly on the step
-    the saved value stood for, a continuous value close to it (an interval may snap it). */
+    the saved value stood for, a continuous value close to it or reading the same (an interval may
+    snap it, by more where a skewed range is steep). */
 String restoredValueProblem (const AudioProcessorParameter& saved, const AudioProcessorParameter& restored)
 {
     const auto steps = stepLabels (saved).size();
     const auto expected = steps >= 2 ? (float) roundToInt (saved.getValue() * (float) (steps - 1)) / (float) (steps - 1) : saved.getValue();
-    const auto matches = steps >= 2 ? restored.getValue() == expected : std::abs (restored.getValue() - expected) <= 1.0e-2f;
+    const auto matches = steps >= 2 ? restored.getValue() == expected
+                                    : std::abs (restored.getValue() - expected) <= 1.0e-2f || currentText (restored) == currentText (saved);
 
     return matches ? String()
                    : saved.getName (64) + " " + String (saved.getValue(), 5) + " (" + currentText (saved) + ") restored as "
