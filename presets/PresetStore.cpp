@@ -410,6 +410,23 @@ juce::String PresetStore::resourceNameFor (const juce::String& fileName)
     return name;
 }
 
+juce::String PresetStore::factoryReference (int index)
+{
+    const auto& names = getFactoryPresetFileNames();
+    if (! juce::isPositiveAndBelow (index, (int) names.size()))
+        return {};
+    return "Factory/" + dropPresetExtension (names[(size_t) index]);
+}
+
+int PresetStore::factoryProgramOf (const juce::String& reference)
+{
+    const auto trimmed = reference.trim();
+    for (int index = 0; index < (int) getFactoryPresetFileNames().size(); ++index)
+        if (trimmed == factoryReference (index))
+            return index;
+    return -1;
+}
+
 const char* PresetStore::getFactoryPresetData (const juce::String& fileName, int& size)
 {
     size = 0;

@@ -104,6 +104,12 @@ public:
     /** The factory preset file names, "Default.vel" first. */
     static const std::array<const char*, 10>& getFactoryPresetFileNames();
 
+    /** "Factory/" and the name of a factory preset: the reference the window loads it by. */
+    static juce::String factoryReference (int index);
+
+    /** The factory preset a reference names exactly (its index in the file names), or -1. */
+    static int factoryProgramOf (const juce::String& reference);
+
     //==============================================================================
     /** "Kick Super Tight.vel" gives "Kick_Super_Tight_vel": every character that is
         not a letter or digit becomes "_", and a leading digit gets a "_" before it. */

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 using namespace zolv;
 
@@ -488,20 +487,6 @@ void ZOLVAPAudioProcessor::setStateInformation (const void* data, int sizeInByte
 }
 
 //==============================================================================
-namespace
-{
-juce::String factoryProgramName (int index)
-{
-    return juce::String (zolv::PresetStore::getFactoryPresetFileNames()[(size_t) index])
-        .dropLastCharacters ((int) std::strlen (zolv::PresetStore::presetExtension));
-}
-
-juce::String factoryProgramReference (int index)
-{
-    return "Factory/" + factoryProgramName (index);
-}
-} // namespace
-
 int ZOLVAPAudioProcessor::getNumPrograms()
 {
     return (int) PresetStore::getFactoryPresetFileNames().size();
@@ -509,16 +494,12 @@ int ZOLVAPAudioProcessor::getNumPrograms()
 
 const juce::String ZOLVAPAudioProcessor::getProgramName (int index)
 {
-    return juce::isPositiveAndBelow (index, getNumPrograms()) ? factoryProgramName (index) : juce::String();
+    return PresetStore::displayNameOf (PresetStore::factoryReference (index));
 }
 
 int ZOLVAPAudioProcessor::getCurrentProgram()
 {
-    const auto reference = slots.getPresetRef (slots.getActiveSlot()).trim();
-    for (int index = 0; index < getNumPrograms(); ++index)
-        if (reference == factoryProgramReference (index))
-            return index;
-    return 0;
+    return std::max (0, slots.getFactoryProgram (slots.getActiveSlot()));
 }
 
 void ZOLVAPAudioProcessor::setCurrentProgram (int index)
@@ -528,7 +509,7 @@ void ZOLVAPAudioProcessor::setCurrentProgram (int index)
 
     // The file the window would load; the embedded copy when the preset folder cannot be
     // read (the files are written from it whenever the plug-in starts).
-    const auto reference = factoryProgramReference (index);
+    const auto reference = PresetStore::factoryReference (index);
     auto xml = PresetStore::readPresetFile (presetStore.resolvePreset (reference));
     if (xml == nullptr)
     {

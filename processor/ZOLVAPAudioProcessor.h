@@ -73,7 +73,7 @@ public:
     void setCurrentProgram (int index) override;
 
     /** The factory preset the active slot's preset reference names (edited or not), or 0
-        ("Default") when it names a preset of the user's. */
+        ("Default") when it names a preset of the user's. Safe on any thread. */
     int getCurrentProgram() override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;

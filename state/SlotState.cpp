@@ -1,6 +1,7 @@
 #include "SlotState.h"
 
 #include "ParameterTree.h"
+#include "presets/PresetStore.h"
 #include "presets/PresetXml.h"
 #include "processor/ParameterIds.h"
 
@@ -51,6 +52,12 @@ void SlotState::notify() const
 {
     if (hooks.notifyEditor != nullptr)
         hooks.notifyEditor();
+}
+
+void SlotState::storePresetRef (int slot, const juce::String& reference)
+{
+    presetRefs[(size_t) slot] = reference;
+    factoryPrograms[(size_t) slot] = PresetStore::factoryProgramOf (reference);
 }
 
 bool SlotState::isLiveBypassed() const
@@ -199,7 +206,7 @@ void SlotState::setSlotInfo (int slot, const juce::String& presetRef, bool dirty
                              const std::vector<float>& values)
 {
     slot = clampSlot (slot);
-    presetRefs[(size_t) slot] = presetRef.trim().isEmpty() ? juce::String (defaultPresetRef) : presetRef;
+    storePresetRef (slot, presetRef.trim().isEmpty() ? juce::String (defaultPresetRef) : presetRef);
     tracker.setSlotInfo (slot, dirty, hasBaseline, values);
     notify();
 }
@@ -313,7 +320,8 @@ SlotState::Snapshot SlotState::getSnapshot() const
 void SlotState::restore (const Snapshot& s, const LearnProfile* rootProfile)
 {
     blocks = s.blocks;
-    presetRefs = s.presetRefs;
+    for (int slot = 0; slot < 2; ++slot)
+        storePresetRef (slot, s.presetRefs[(size_t) slot]);
     uiShortcutsEnabled = s.uiShortcutsEnabled;
     for (int slot = 0; slot < 2; ++slot)
     {

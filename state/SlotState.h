@@ -44,7 +44,11 @@ public:
     /** presetA / presetB: where the slot's values came from (folder, "/", name). */
     juce::String getPresetRef (int slot) const { return presetRefs[(size_t) clampSlot (slot)]; }
     /** Set directly by preset loading; no notification. */
-    void setPresetRef (int slot, const juce::String& reference) { presetRefs[(size_t) clampSlot (slot)] = reference; }
+    void setPresetRef (int slot, const juce::String& reference) { storePresetRef (clampSlot (slot), reference); }
+
+    /** Which factory preset the slot's reference names (0..9, the programs hosts list), or -1.
+        Safe on any thread: hosts may ask while another thread loads a preset. */
+    int getFactoryProgram (int slot) const noexcept { return factoryPrograms[(size_t) clampSlot (slot)].load(); }
 
     /** Only stored here; the editor reads and toggles it. */
     bool getUiShortcutsEnabled() const noexcept { return uiShortcutsEnabled; }
@@ -125,6 +129,7 @@ public:
 
 private:
     juce::MemoryBlock captureToBlock();
+    void storePresetRef (int slot, const juce::String& reference);
     void setLiveBypass (bool bypassed);
     void notify() const;
 
@@ -144,6 +149,7 @@ private:
     std::atomic<bool> stateAActive { true };
     bool slotSeeded = false;
     std::array<juce::String, 2> presetRefs { juce::String (defaultPresetRef), juce::String (defaultPresetRef) };
+    std::array<std::atomic<int>, 2> factoryPrograms { 0, 0 };
     bool uiShortcutsEnabled = true;
 };
 } // namespace zolv

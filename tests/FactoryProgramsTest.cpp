@@ -136,6 +136,18 @@ TEST_F (FactoryProgramsFromTheWindow, TheCurrentProgramFollowsTheActiveSlot)
         processor.setCurrentProgram (outOfRange);
     EXPECT_EQ (documentOf (processor), before);
 
+    // A session brings its slots' programs back.
+    ZOLVAPAudioProcessor reopened;
+    restore (reopened, before);
+    EXPECT_EQ (reopened.getCurrentProgram(), 6);
+    reopened.getSlots().switchToB();
+    EXPECT_EQ (reopened.getCurrentProgram(), 9);
+
+    // A preset of the user's is no program: hosts see the first.
+    ASSERT_TRUE (editor.loadPreset ("User/Does Not Exist")) << "falls back to Factory/Default";
+    processor.getSlots().setPresetRef (0, "User/Mine");
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+
     processor.removeListener (&told);
 }
 
