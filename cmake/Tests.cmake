@@ -3,7 +3,7 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 file(GLOB ZOLV_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
-add_executable(zolv-tests ${ZOLV_TEST_SOURCES} tools/lv2/Lv2Metadata.cpp)
+add_executable(zolv-tests ${ZOLV_TEST_SOURCES} tools/lv2/Lv2Metadata.cpp tools/host/Lv2Complaints.cpp)
 target_link_libraries(zolv-tests PRIVATE zolv_tooling GTest::gtest)
 
 # Tests that run the tools and load the built bundles find them here.

@@ -12,6 +12,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <limits>
@@ -312,6 +313,12 @@ int run (const StringArray& args)
 
 int main (int argc, char** argv)
 {
+    // zolv-host shows no window. Without a DISPLAY, JUCE connects to ":0.0" all the same, and a
+    // virtual display there that another program starts and stops would end this process with
+    // it; ":" names no display at all.
+    if (std::getenv ("DISPLAY") == nullptr)
+        setenv ("DISPLAY", ":", 1);
+
     const ScopedJuceInitialiser_GUI juceRuntime;
 
     const auto arguments = zolv::tools::utf8Arguments (argc, argv, "zolv-host");

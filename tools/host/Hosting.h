@@ -44,6 +44,7 @@ struct LoadedPlugin
     std::unique_ptr<juce::AudioPluginFormatManager> formats;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::String formatName;
+    juce::File privateLv2Folder; // an LV2 bundle is read from a folder holding only a link to it
 };
 
 /** Loads a .vst3 or .lv2 bundle (an absolute path) or an installed LV2 plug-in (its URI).
