@@ -1,19 +1,23 @@
-# cmake --install puts the plug-ins where Linux hosts look for them: the user's
-# ~/.vst3 and ~/.lv2, or for root the system folders below the install prefix
-# (/usr/local/lib/vst3 and /usr/local/lib/lv2 by default, /usr/lib/... with --prefix /usr).
-execute_process(COMMAND id -u OUTPUT_VARIABLE ZOLV_CONFIGURING_UID OUTPUT_STRIP_TRAILING_WHITESPACE)
+# cmake --install puts the plug-ins where Linux hosts look for them. The folders are decided when
+# it runs (by cmake/InstallFolders.cmake), not when the build was configured, which may have been
+# by another user. ZOLV_VST3_INSTALL_DIR and ZOLV_LV2_INSTALL_DIR, set when configuring, choose
+# the plug-in folders instead (relative ones below the prefix).
+set(ZOLV_VST3_INSTALL_DIR "" CACHE STRING "Where cmake --install puts ZOLV.vst3 (empty: decided when installing)")
+set(ZOLV_LV2_INSTALL_DIR "" CACHE STRING "Where cmake --install puts ZOLV.lv2 (empty: decided when installing)")
 
-if(ZOLV_CONFIGURING_UID STREQUAL "0" OR NOT DEFINED ENV{HOME})
-    set(ZOLV_DEFAULT_VST3_DIR "lib/vst3")
-    set(ZOLV_DEFAULT_LV2_DIR "lib/lv2")
-else()
-    set(ZOLV_DEFAULT_VST3_DIR "$ENV{HOME}/.vst3")
-    set(ZOLV_DEFAULT_LV2_DIR "$ENV{HOME}/.lv2")
-endif()
+# Build folders configured while the folders were still decided here hold the choice made then.
+foreach(format VST3 LV2)
+    string(TOLOWER "${format}" name)
+    if(ZOLV_${format}_INSTALL_DIR STREQUAL "lib/${name}" OR ZOLV_${format}_INSTALL_DIR STREQUAL "$ENV{HOME}/.${name}")
+        set(ZOLV_${format}_INSTALL_DIR "" CACHE STRING "Where cmake --install puts ZOLV.${name} (empty: decided when installing)" FORCE)
+    endif()
+endforeach()
 
-set(ZOLV_VST3_INSTALL_DIR "${ZOLV_DEFAULT_VST3_DIR}" CACHE STRING "Where cmake --install puts ZOLV.vst3")
-set(ZOLV_LV2_INSTALL_DIR "${ZOLV_DEFAULT_LV2_DIR}" CACHE STRING "Where cmake --install puts ZOLV.lv2")
-
-install(DIRECTORY "${ZOLV_VST3_BUNDLE_DIR}" DESTINATION "${ZOLV_VST3_INSTALL_DIR}" USE_SOURCE_PERMISSIONS)
-install(DIRECTORY "${ZOLV_LV2_BUNDLE_DIR}" DESTINATION "${ZOLV_LV2_INSTALL_DIR}" USE_SOURCE_PERMISSIONS)
-install(TARGETS ZOLV_Standalone zolv-render RUNTIME DESTINATION bin)
+install(CODE "
+    set(ZOLV_VST3_INSTALL_DIR \"${ZOLV_VST3_INSTALL_DIR}\")
+    set(ZOLV_LV2_INSTALL_DIR \"${ZOLV_LV2_INSTALL_DIR}\")
+    set(ZOLV_VST3_BUNDLE \"${ZOLV_VST3_BUNDLE_DIR}\")
+    set(ZOLV_LV2_BUNDLE \"${ZOLV_LV2_BUNDLE_DIR}\")
+    set(ZOLV_PROGRAMS \"$<TARGET_FILE:ZOLV_Standalone>;$<TARGET_FILE:zolv-render>\")
+    include(\"${CMAKE_CURRENT_SOURCE_DIR}/cmake/InstallFolders.cmake\")
+")

@@ -22,5 +22,9 @@ gtest_discover_tests(zolv-tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 add_test(NAME Jalv.SmokeTest COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/scripts/jalv-smoke.sh" "${ZOLV_LV2_BUNDLE_DIR}")
 set_tests_properties(Jalv.SmokeTest PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
 
+# The install command of the README, into temporary folders only (also as a normal user).
+add_test(NAME Install.Check COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/scripts/install-check.sh" "${CMAKE_BINARY_DIR}")
+set_tests_properties(Install.Check PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+
 include(Sanitizers)
 include(RealtimeTests)
