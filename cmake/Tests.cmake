@@ -3,7 +3,7 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 file(GLOB ZOLV_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
-add_executable(zolv-tests ${ZOLV_TEST_SOURCES})
+add_executable(zolv-tests ${ZOLV_TEST_SOURCES} tools/lv2/Lv2Metadata.cpp tools/host/Lv2Complaints.cpp)
 target_link_libraries(zolv-tests PRIVATE zolv_tooling GTest::gtest)
 
 # Tests that run the tools and load the built bundles find them here.
@@ -35,6 +35,9 @@ add_test(NAME Manual.Complete
          COMMAND python3 "${CMAKE_CURRENT_SOURCE_DIR}/tests/check-manual.py"
                  "${CMAKE_BINARY_DIR}/manual/manual.html" "${CMAKE_CURRENT_SOURCE_DIR}")
 set_tests_properties(Manual.Complete PROPERTIES TIMEOUT 30)
+# The install command of the README, into temporary folders only (also as a normal user).
+add_test(NAME Install.Check COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/scripts/install-check.sh" "${CMAKE_BINARY_DIR}")
+set_tests_properties(Install.Check PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
 
 include(Sanitizers)
 include(RealtimeTests)

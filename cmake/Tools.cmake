@@ -20,6 +20,7 @@ target_sources(zolv-host PRIVATE
     tools/host/HostParameters.cpp
     tools/host/Validate.cpp
     tools/host/Bench.cpp
+    tools/host/Lv2Complaints.cpp
     state/StrictUtf8.cpp)
 # The host builds one file of the plug-in code (a text check) from the source tree.
 target_include_directories(zolv-host PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -40,3 +41,16 @@ target_link_libraries(zolv-host PRIVATE
 # standalone app's settings file) as ID=TEXT lines; the end-to-end test reads with it.
 add_executable(zolv-state-dump tools/statedump/StateDumpMain.cpp)
 target_link_libraries(zolv-state-dump PRIVATE zolv_shared_code)
+# Corrects the Turtle files JUCE's LV2 helper writes into the bundle (tools/lv2/Lv2Metadata.h),
+# right after the helper, on every build of the LV2 format. It needs nothing but juce_core.
+juce_add_console_app(zolv-lv2-metadata PRODUCT_NAME "zolv-lv2-metadata")
+target_sources(zolv-lv2-metadata PRIVATE
+    tools/lv2/Lv2MetadataMain.cpp
+    tools/lv2/Lv2Metadata.cpp)
+target_compile_definitions(zolv-lv2-metadata PRIVATE JUCE_USE_CURL=0 JUCE_WEB_BROWSER=0)
+target_link_libraries(zolv-lv2-metadata PRIVATE juce::juce_core juce::juce_recommended_config_flags)
+
+add_dependencies(ZOLV_LV2 zolv-lv2-metadata)
+add_custom_command(TARGET ZOLV_LV2 POST_BUILD
+    COMMAND zolv-lv2-metadata "${ZOLV_LV2_BUNDLE_DIR}" Bypass
+    VERBATIM)

@@ -33,7 +33,9 @@ juce::URL manualAddress()
     // On Linux this is the file holding this code: the plug-in's .so inside its
     // bundle when loaded by a host, the executable for the standalone app.
     const auto binary = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    const auto installed = findInstalledManual (binary, { juce::File ("/usr/local"), juce::File ("/usr") });
+    // A normal user's install puts it in ~/.local; a plug-in in ~/.vst3 or ~/.lv2 finds it there.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto installed = findInstalledManual (binary, { home.getChildFile (".local"), juce::File ("/usr/local"), juce::File ("/usr") });
 
     if (installed.existsAsFile())
         return juce::URL (installed);

@@ -253,19 +253,21 @@ juce::String PresetStore::displayNameOf (const juce::String& reference)
 }
 
 //==============================================================================
-bool PresetStore::loadPresetFile (const juce::File& file)
+std::unique_ptr<juce::XmlElement> PresetStore::readPresetFile (const juce::File& file)
 {
     const auto text = readPresetText (file);
     if (! text.has_value())
-        return false;
+        return {};
 
     // Parsed from text alone, so that a document type declaration cannot pull in
     // other files.
-    const auto xml = juce::XmlDocument::parse (*text);
-    if (xml == nullptr)
-        return false;
+    return juce::XmlDocument::parse (*text);
+}
 
-    return readPresetXml (*xml, parameters, afterLoad);
+bool PresetStore::loadPresetFile (const juce::File& file)
+{
+    const auto xml = readPresetFile (file);
+    return xml != nullptr && readPresetXml (*xml, parameters, afterLoad);
 }
 
 //==============================================================================
@@ -408,6 +410,23 @@ juce::String PresetStore::resourceNameFor (const juce::String& fileName)
         name = "_" + name;
 
     return name;
+}
+
+juce::String PresetStore::factoryReference (int index)
+{
+    const auto& names = getFactoryPresetFileNames();
+    if (! juce::isPositiveAndBelow (index, (int) names.size()))
+        return {};
+    return "Factory/" + dropPresetExtension (names[(size_t) index]);
+}
+
+int PresetStore::factoryProgramOf (const juce::String& reference)
+{
+    const auto trimmed = reference.trim();
+    for (int index = 0; index < (int) getFactoryPresetFileNames().size(); ++index)
+        if (trimmed == factoryReference (index))
+            return index;
+    return -1;
 }
 
 const char* PresetStore::getFactoryPresetData (const juce::String& fileName, int& size)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace zolv
 {
@@ -65,6 +66,10 @@ public:
         that is not XML, or a root other than the parameter tree's type. */
     bool loadPresetFile (const juce::File& file);
 
+    /** A preset file's XML as loadPresetFile reads it, or nullptr for a missing or
+        oversized file or one that is not XML. Nothing is applied. */
+    static std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
+
     /** The references of every ".vel" file in a folder below the root, in plain
         character order. Files lying directly in the root are not listed. */
     juce::StringArray listPresets() const;
@@ -98,6 +103,12 @@ public:
 
     /** The factory preset file names, "Default.vel" first. */
     static const std::array<const char*, 10>& getFactoryPresetFileNames();
+
+    /** "Factory/" and the name of a factory preset: the reference the window loads it by. */
+    static juce::String factoryReference (int index);
+
+    /** The factory preset a reference names exactly (its index in the file names), or -1. */
+    static int factoryProgramOf (const juce::String& reference);
 
     //==============================================================================
     /** "Kick Super Tight.vel" gives "Kick_Super_Tight_vel": every character that is

@@ -64,6 +64,16 @@ public:
 
     Bands splitLinearPhase (float x) noexcept;
 
+    /** Takes a sample into the linear-phase path's memory without filtering it: while the
+        plug-in is bypassed, so that the split resumes on the audio of the moment. */
+    void pushLinearPhase (float x) noexcept
+    {
+        historyIndex = historyIndex == 0 ? DebleedFirTable::numTaps - 1 : historyIndex - 1;
+        history[(size_t) historyIndex] = history[(size_t) (historyIndex + DebleedFirTable::numTaps)] = x;
+        ring[(size_t) ringIndex] = x;
+        ringIndex = (ringIndex + 1) & 511;
+    }
+
     /** low + high x gain, formed so that a gain of 1 gives the signal back bit for bit. */
     static float recombine (Bands bands, float highGain) noexcept { return bands.whole + bands.high * (highGain - 1.0f); }
 

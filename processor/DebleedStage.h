@@ -39,6 +39,20 @@ public:
         return compressor.apply (channel, DebleedSplit::recombine (bands, highGain), hfGain);
     }
 
+    /** While the plug-in is bypassed and the stage rests: the split and the compressor's
+        filters keep hearing one channel's gated signal (no FIR is computed), so that when
+        processing resumes, their memory holds the audio of that moment, not of the moment
+        the bypass began; the old audio would come out as a click. */
+    void rest (int channel, float gated, bool linearPhase) noexcept
+    {
+        auto& split = splits[(size_t) channel];
+        if (linearPhase)
+            split.pushLinearPhase (gated);
+        else
+            split.splitLive (gated);
+        compressor.follow (channel, gated);
+    }
+
     float getCutInUse() const noexcept { return cutInUse; }
     int getFirIndex() const noexcept { return firIndex; }
     const DebleedFirTable& getFirTable() const noexcept { return firTable; }

@@ -27,6 +27,9 @@ public:
         return hfGain < 0.9999f ? processed + (hfGain - 1.0f) * upper : processed;
     }
 
+    /** Runs the processed signal's filter alone (while the plug-in is bypassed). */
+    void follow (int channel, float processed) noexcept { processedHighPass[(size_t) channel].processHighPass (processed); }
+
 private:
     std::array<StateVariableFilter, 2> dryHighPass, processedHighPass;
     float follower = 0.0f;

@@ -6,6 +6,7 @@
 #include "TailSplit.h"
 #include "editor/ZOLVAPAudioProcessorEditor.h"
 #include "presets/PresetXml.h"
+#include "state/ParameterTree.h"
 #include "state/StateDocument.h"
 
 #include <algorithm>
@@ -45,6 +46,9 @@ ZOLVAPAudioProcessor::ZOLVAPAudioProcessor()
 
     presetStore.beforeSave = [this] (juce::XmlElement& xml) { writeLearnProfileXml (xml); };
     presetStore.afterLoad = [this] (const juce::XmlElement& xml) { readLearnProfileXml (xml); };
+
+    if (wrapperType == wrapperType_LV2)
+        lv2HostBypass = std::make_unique<HostBypassFollower> (*parameters.getParameter (ids::bypass));
 }
 
 ZOLVAPAudioProcessor::~ZOLVAPAudioProcessor()
@@ -107,6 +111,9 @@ void ZOLVAPAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
 
     learn.prepare (sampleRate);
 
+    if (wrapperType == wrapperType_LV2)
+        publishParameterValues();
+
     detector.prepare (sampleRate);
     envelope.prepare();
     traceDelay.fill (envelope.getRecord().gain);
@@ -129,7 +136,7 @@ void ZOLVAPAudioProcessor::startFromParameters (const ParameterSnapshot& params,
     inputGain = dsp::decibelsToGain (params.inDecibels);
     outputGain = dsp::decibelsToGain (params.outDecibels);
     reductionGain = dsp::decibelsToGain (params.reductionDecibels);
-    bypassFade.snapTo (params.bypass);
+    bypassFade.snapTo (params.bypass || bypassedByHost);
     sidechain.snapTo (params, tuningNow);
     previousMode = params.mode;
     previousMixing = params.mixing;
@@ -153,12 +160,31 @@ bool ZOLVAPAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 //==============================================================================
 void ZOLVAPAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    processBlocks (buffer, false);
+}
+
+void ZOLVAPAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processBlocks (buffer, true);
+}
+
+juce::AudioProcessorParameter* ZOLVAPAudioProcessor::getBypassParameter() const
+{
+    if (lv2HostBypass != nullptr)
+        return lv2HostBypass.get();
+    return parameters.getParameter (ids::bypass);
+}
+
+void ZOLVAPAudioProcessor::processBlocks (juce::AudioBuffer<float>& buffer, bool hostBypass)
+{
     const juce::ScopedNoDenormals noDenormals;
 
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
     if (chunkCapacity < 1 || numSamples < 1 || numChannels < 1)
         return;
+
+    bypassedByHost = hostBypass;
 
     for (int start = 0; start < numSamples; start += chunkCapacity)
     {
@@ -228,7 +254,7 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
         postLatency (latency);
     lastRequestedLatency = latency;
 
-    bypassFade.setBypassed (params.bypass);
+    bypassFade.setBypassed (params.bypass || bypassedByHost);
     const bool processingActive = ! bypassFade.isFullyBypassed();
 
     applyInputGain (channels, numChannels, numSamples, dsp::decibelsToGain (params.inDecibels));
@@ -339,6 +365,12 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
             if (hit.freshAttack)
                 hitTrace[(size_t) numLastHits++] = { i + (linearPhase ? dsp::DebleedFirTable::centreTap : 0), verdict.judgedScore };
         }
+        else
+        {
+            debleed.compressorGain (delayed, numChannels, debleedValues);
+            for (int channel = 0; channel < numChannels; ++channel)
+                debleed.rest (channel, splitInput[channel] * gateGain, linearPhase);
+        }
 
         // The gain as the output hears it: 64 samples later on the linear-phase path.
         auto tracedGain = gateGain;
@@ -393,7 +425,16 @@ void ZOLVAPAudioProcessor::handleAsyncUpdate()
     }
 
     if (changeFlag.exchange (false))
+    {
         sendChangeMessage();
+
+        // A preset loaded in the window or a slot switch may have changed the program.
+        if (const auto program = getCurrentProgram(); program != reportedProgram)
+        {
+            reportedProgram = program;
+            updateHostDisplay (ChangeDetails().withProgramChanged (true));
+        }
+    }
 }
 
 void ZOLVAPAudioProcessor::parameterChanged (const juce::String& parameterID, float)
@@ -418,6 +459,16 @@ void ZOLVAPAudioProcessor::editorClosed() noexcept
     }
 }
 
+void ZOLVAPAudioProcessor::publishParameterValues()
+{
+    // JUCE's LV2 wrapper sends a patch:Set for every parameter that tells its listeners of a
+    // value with its next block; otherwise only changes made inside the plug-in reach the host.
+    // "Bypass" is the host's own "enabled" port there, not a property it knows.
+    for (auto* parameter : getParameters())
+        if (parameter != parameters.getParameter (ids::bypass))
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
+}
+
 //==============================================================================
 juce::AudioProcessorEditor* ZOLVAPAudioProcessor::createEditor()
 {
@@ -433,6 +484,55 @@ void ZOLVAPAudioProcessor::setStateInformation (const void* data, int sizeInByte
 {
     // Anything that is not an intact session document leaves the current state alone.
     zolv::readStateDocument (slots, data, sizeInBytes);
+}
+
+//==============================================================================
+int ZOLVAPAudioProcessor::getNumPrograms()
+{
+    return (int) PresetStore::getFactoryPresetFileNames().size();
+}
+
+const juce::String ZOLVAPAudioProcessor::getProgramName (int index)
+{
+    return PresetStore::displayNameOf (PresetStore::factoryReference (index));
+}
+
+int ZOLVAPAudioProcessor::getCurrentProgram()
+{
+    return std::max (0, slots.getFactoryProgram (slots.getActiveSlot()));
+}
+
+void ZOLVAPAudioProcessor::setCurrentProgram (int index)
+{
+    if (! juce::isPositiveAndBelow (index, getNumPrograms()))
+        return;
+
+    // The file the window would load; the embedded copy when the preset folder cannot be
+    // read (the files are written from it whenever the plug-in starts).
+    const auto reference = PresetStore::factoryReference (index);
+    auto xml = PresetStore::readPresetFile (presetStore.resolvePreset (reference));
+    if (xml == nullptr)
+    {
+        int size = 0;
+        if (const auto* data = PresetStore::getFactoryPresetData (PresetStore::getFactoryPresetFileNames()[(size_t) index], size))
+            xml = juce::XmlDocument::parse (juce::String::createStringFromData (data, size));
+    }
+    if (xml == nullptr)
+        return;
+
+    // The live "Bypass" stays, as in the window; it goes into the preset's values rather
+    // than back after them, so the audio never hears the preset's own for a block.
+    for (auto* param : xml->getChildWithTagNameIterator (treeIds::param))
+        if (param->getStringAttribute (treeIds::id) == ids::bypass)
+            param->setAttribute (treeIds::value, raw.bypass->load() > 0.5f ? 1.0 : 0.0);
+
+    const auto slot = slots.getActiveSlot();
+    if (! readPresetXml (*xml))
+        return;
+
+    slots.setPresetRef (slot, reference);
+    slots.captureBaseline (slot);
+    notifyEditorOfChange();
 }
 
 void ZOLVAPAudioProcessor::writeLearnProfileXml (juce::XmlElement& presetXml) const

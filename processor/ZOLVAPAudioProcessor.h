@@ -5,6 +5,7 @@
 #include "DisplayFeed.h"
 #include "GateDetector.h"
 #include "GateEnvelope.h"
+#include "HostBypassFollower.h"
 #include "InstrumentClassifier.h"
 #include "LearnEngine.h"
 #include "LookAheadDelay.h"
@@ -37,7 +38,17 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    /** For hosts that bypass by calling this instead of processBlock: the same crossfade
+        to the dry signal behind the look-ahead delay as "Bypass", with the delay kept
+        running, so the output stays aligned with the reported latency either way. */
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    /** The host's bypass is "Bypass" itself: one bypass in every format, crossfaded and
+        latency-aligned. (On LV2 the host's "enabled" port drives it through a follower.) */
+    juce::AudioProcessorParameter* getBypassParameter() const override;
 
     double getTailLengthSeconds() const override;
 
@@ -49,11 +60,21 @@ public:
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    /** The ten factory presets are the programs hosts list ("Default" first). The user's
+        own presets stay in the window. */
+    int getNumPrograms() override;
+    const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
+
+    /** Loads a factory preset as the window does: every parameter from the preset but the
+        live "Bypass", its learn profile, and the active slot's preset reference with a
+        fresh baseline. An index out of range, or a preset that cannot be read, changes
+        nothing. Message thread. */
+    void setCurrentProgram (int index) override;
+
+    /** The factory preset the active slot's preset reference names (edited or not), or 0
+        ("Default") when it names a preset of the user's. Safe on any thread. */
+    int getCurrentProgram() override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -149,11 +170,15 @@ public:
     const zolv::dsp::InstrumentClassifier& getClassifier() const noexcept { return classifier; }
 
 private:
+    void processBlocks (juce::AudioBuffer<float>&, bool hostBypass);
     void processChunk (float* const* channels, int numChannels, int numSamples);
     void startFromParameters (const zolv::ParameterSnapshot& params, const zolv::TuningSnapshot& tuningNow) noexcept;
     int latencyForMixing (bool mixing) const noexcept;
     void postLatency (int latency) noexcept;
     void applyInputGain (float* const* channels, int numChannels, int numSamples, float newGain) noexcept;
+    /** Tells the wrapper's listeners every parameter's value: on LV2, where the host only
+        knows the defaults in the metadata until the plug-in sends it the values it has. */
+    void publishParameterValues();
 
     juce::AudioProcessorValueTreeState parameters;
     zolv::RawParameterValues raw;
@@ -196,6 +221,9 @@ private:
     bool previousMixing = true;
     bool previousDebleedLive = false;
 
+    // Set for the blocks a host hands to processBlockBypassed (audio thread).
+    bool bypassedByHost = false;
+
     // Some hosts restore parameters between prepareToPlay and the first block; that
     // block starts from them instead of ramping from what prepare saw.
     bool startFresh = true;
@@ -208,6 +236,12 @@ private:
 
     // After the slots: loads and saves go through the live parameters and the learn profile.
     zolv::PresetStore presetStore { parameters, "ZOLV" };
+
+    // What JUCE's LV2 wrapper drives from the host's "enabled" port (after the parameters).
+    std::unique_ptr<zolv::HostBypassFollower> lv2HostBypass;
+
+    // The program hosts were last told of (message thread).
+    int reportedProgram = 0;
 
     std::atomic<bool> changeFlag { false };
     std::atomic<int> openEditorCount { 0 };

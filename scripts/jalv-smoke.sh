@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the built LV2 bundle in jalv, a real LV2 host, against a private JACK server on the
 # dummy driver (no sound card, no display), and measures its delay with jack_iodelay looped
-# through it: the plug-in must load, process and delay by the latency it reports.
+# through it: the plug-in must load, process and delay by the latency it reports. Then jalv
+# lists the plug-in's presets, which must be the ten factory presets by name, and loads one.
 #
 # usage: scripts/jalv-smoke.sh PATH/TO/ZOLV.lv2 [LATENCY]
 #   LATENCY  samples the plug-in delays by with its default settings (default 576: 12 ms at 48 kHz)
@@ -103,6 +104,13 @@ done
 kill -0 "$jalv_pid" 2> /dev/null || fail "jalv stopped while processing"
 kill -0 "$jackd_pid" 2> /dev/null || fail "the JACK server stopped while the plug-in ran"
 
+# The host's preset menu, then one of its entries loaded while the plug-in runs.
+echo presets >&3
+sleep 0.5
+echo "preset $uri:preset4" >&3
+sleep 1
+kill -0 "$jalv_pid" 2> /dev/null || fail "jalv stopped while loading a preset"
+
 # jack_iodelay goes first; then closing jalv's input makes it quit as a user would.
 kill -INT "$iodelay_pid" 2> /dev/null
 wait "$iodelay_pid" 2> /dev/null
@@ -117,8 +125,13 @@ grep -q "^Plugin: *$uri" "$work/jalv.log" || fail "jalv did not load $uri"
 if grep -Eiq "error|fail|assert|segmentation|abort" "$work/jalv.log"; then
     fail "jalv reported an error"
 fi
+for name in "Default" "Kick Natural Decay" "Kick Starting Point" "Kick Super Tight" "Snare Natural Decay" \
+    "Snare Starting Point" "Snare Super Tight" "Toms Natural Decay" "Toms Starting Point" "Toms Super Tight"; do
+    tr '\r' '\n' < "$work/jalv.log" | grep -q "^\(> \)*$uri:preset[0-9]* ($name)\$" || fail "jalv lists no preset \"$name\""
+done
+[[ $(tr '\r' '\n' < "$work/jalv.log" | grep -c "$uri:preset[0-9]* (") -eq 10 ]] || fail "jalv lists other than ten presets"
 [[ -n "$measured" ]] || fail "jack_iodelay measured no signal through the plug-in"
 [[ "$measured" == "$expected" ]] || fail "round trip of $measured samples; expected $latency of latency plus a period of $period"
 
-echo "jalv-smoke: ok: $uri ran in jalv at $rate Hz, period $period; round trip $measured samples ($latency of latency)"
+echo "jalv-smoke: ok: $uri ran in jalv at $rate Hz, period $period; round trip $measured samples ($latency of latency); ten presets listed, one loaded"
 exit 0

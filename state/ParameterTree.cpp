@@ -89,6 +89,22 @@ void replaceLiveTree (juce::AudioProcessorValueTreeState& parameters, const juce
 {
     // replaceState takes the tree's lock and clears the undo history.
     parameters.replaceState (newTree);
+
+    // The framework skips a parameter whose snapped value already equals the restored
+    // one, but a switch keeps the raw value a host gave it (0.54 reads as on): such a
+    // parameter would go on showing the host that raw value instead of the restored one.
+    for (const auto& child : newTree)
+    {
+        if (! child.hasType (treeIds::param) || ! child.hasProperty (treeIds::value))
+            continue;
+
+        if (auto* parameter = parameters.getParameter (child[treeIds::id].toString()))
+        {
+            const auto restored = parameter->convertTo0to1 ((float) readStoredValue (child[treeIds::value]));
+            if (parameter->getValue() != restored)
+                parameter->setValueNotifyingHost (restored);
+        }
+    }
 }
 
 void normaliseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters)

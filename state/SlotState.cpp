@@ -1,7 +1,9 @@
 #include "SlotState.h"
 
 #include "ParameterTree.h"
+#include "presets/PresetStore.h"
 #include "presets/PresetXml.h"
+#include "processor/ParameterIds.h"
 
 namespace zolv
 {
@@ -21,6 +23,19 @@ juce::ValueTree slotTreeOf (const juce::MemoryBlock& block)
     stripSlotTree (tree);
     return tree;
 }
+
+/** The tree's "Bypass" `PARAM` set to on or off, added if it has none. */
+void setBypassValue (juce::ValueTree& tree, bool bypassed)
+{
+    auto param = findParam (tree, ids::bypass);
+    if (! param.isValid())
+    {
+        param = juce::ValueTree (treeIds::param);
+        param.setProperty (treeIds::id, ids::bypass, nullptr);
+        tree.appendChild (param, nullptr);
+    }
+    param.setProperty (treeIds::value, bypassed ? 1.0 : 0.0, nullptr);
+}
 } // namespace
 
 SlotState::SlotState (juce::AudioProcessorValueTreeState& parametersToUse, Hooks hooksToUse)
@@ -37,6 +52,27 @@ void SlotState::notify() const
 {
     if (hooks.notifyEditor != nullptr)
         hooks.notifyEditor();
+}
+
+void SlotState::storePresetRef (int slot, const juce::String& reference)
+{
+    presetRefs[(size_t) slot] = reference;
+    factoryPrograms[(size_t) slot] = PresetStore::factoryProgramOf (reference);
+}
+
+bool SlotState::isLiveBypassed() const
+{
+    const auto* bypass = parameters.getRawParameterValue (ids::bypass);
+    return bypass != nullptr && bypass->load() > 0.5f;
+}
+
+void SlotState::setLiveBypass (bool bypassed)
+{
+    if (auto* bypass = parameters.getParameter (ids::bypass); bypass != nullptr && isLiveBypassed() != bypassed)
+    {
+        const ScopedPause pause (tracker);
+        bypass->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
+    }
 }
 
 //==============================================================================
@@ -82,7 +118,7 @@ bool SlotState::isValidSlotState (const juce::MemoryBlock& block) const
     return tree.isValid() && tree.getType() == parameters.state.getType();
 }
 
-bool SlotState::applySlotState (const juce::MemoryBlock& block, bool keepRestoredProfile)
+bool SlotState::applySlotState (const juce::MemoryBlock& block, bool keepRestoredProfile, std::optional<bool> bypass)
 {
     if (block.isEmpty())
         return false;
@@ -100,6 +136,8 @@ bool SlotState::applySlotState (const juce::MemoryBlock& block, bool keepRestore
     const auto oldTree = copyLiveTree (parameters);
     stripSlotTree (newTree);
     carryBypass (oldTree, newTree);
+    if (bypass.has_value())
+        setBypassValue (newTree, *bypass);
 
     if (hasLearnProfileXml (*xml) || ! keepRestoredProfile)
         if (hooks.loadProfile != nullptr)
@@ -168,7 +206,7 @@ void SlotState::setSlotInfo (int slot, const juce::String& presetRef, bool dirty
                              const std::vector<float>& values)
 {
     slot = clampSlot (slot);
-    presetRefs[(size_t) slot] = presetRef.trim().isEmpty() ? juce::String (defaultPresetRef) : presetRef;
+    storePresetRef (slot, presetRef.trim().isEmpty() ? juce::String (defaultPresetRef) : presetRef);
     tracker.setSlotInfo (slot, dirty, hasBaseline, values);
     notify();
 }
@@ -282,7 +320,8 @@ SlotState::Snapshot SlotState::getSnapshot() const
 void SlotState::restore (const Snapshot& s, const LearnProfile* rootProfile)
 {
     blocks = s.blocks;
-    presetRefs = s.presetRefs;
+    for (int slot = 0; slot < 2; ++slot)
+        storePresetRef (slot, s.presetRefs[(size_t) slot]);
     uiShortcutsEnabled = s.uiShortcutsEnabled;
     for (int slot = 0; slot < 2; ++slot)
     {
@@ -294,7 +333,8 @@ void SlotState::restore (const Snapshot& s, const LearnProfile* rootProfile)
         hooks.loadProfile (*rootProfile);
 
     stateAActive.store (s.isStateA);
-    applySlotState (blocks[(size_t) getActiveSlot()], rootProfile != nullptr);
+    if (! applySlotState (blocks[(size_t) getActiveSlot()], rootProfile != nullptr, s.bypass) && s.bypass.has_value())
+        setLiveBypass (*s.bypass);
 
     // The restored inactive slot must survive the first prepare.
     if (! blocks[(size_t) (1 - getActiveSlot())].isEmpty())

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zolv
@@ -43,7 +44,11 @@ public:
     /** presetA / presetB: where the slot's values came from (folder, "/", name). */
     juce::String getPresetRef (int slot) const { return presetRefs[(size_t) clampSlot (slot)]; }
     /** Set directly by preset loading; no notification. */
-    void setPresetRef (int slot, const juce::String& reference) { presetRefs[(size_t) clampSlot (slot)] = reference; }
+    void setPresetRef (int slot, const juce::String& reference) { storePresetRef (clampSlot (slot), reference); }
+
+    /** Which factory preset the slot's reference names (0..9, the programs hosts list), or -1.
+        Safe on any thread: hosts may ask while another thread loads a preset. */
+    int getFactoryProgram (int slot) const noexcept { return factoryPrograms[(size_t) clampSlot (slot)].load(); }
 
     /** Only stored here; the editor reads and toggles it. */
     bool getUiShortcutsEnabled() const noexcept { return uiShortcutsEnabled; }
@@ -84,10 +89,15 @@ public:
         already holds a state (a session restored before the first prepare). */
     void seedInactiveSlot();
 
-    /** Makes a slot state live, keeping the live "Bypass". The learn profile is taken
-        from the block, or cleared when it has none unless keepRestoredProfile. False,
-        changing nothing, for an empty block or one that is not a `ZOLVParams` tree. */
-    bool applySlotState (const juce::MemoryBlock& block, bool keepRestoredProfile);
+    /** Makes a slot state live, keeping the live "Bypass" (or setting it to `bypass`,
+        when given, in the same replacement). The learn profile is taken from the block,
+        or cleared when it has none unless keepRestoredProfile. False, changing nothing,
+        for an empty block or one that is not a `ZOLVParams` tree. */
+    bool applySlotState (const juce::MemoryBlock& block, bool keepRestoredProfile,
+                         std::optional<bool> bypass = std::nullopt);
+
+    /** The live "Bypass": slots never hold it, the session document does. */
+    bool isLiveBypassed() const;
 
     /** The parameter listener's work: may run on the audio thread, where it only
         compares values and sets atomic flags (the editor's own listener refreshes the
@@ -105,18 +115,22 @@ public:
         std::array<bool, 2> dirty {};
         std::array<bool, 2> hasBaseline {};
         std::array<SlotBaseline, 2> baselines {};
+        /** The live "Bypass", when the document carries it; without it the live value stays. */
+        std::optional<bool> bypass;
     };
 
     Snapshot getSnapshot() const;
 
     /** Adopts a restored session: the bookkeeping as given, then the root learn profile
         if there is one, then the active slot's state (its own profile overrides the
-        root one; without either the profile is cleared). The caller has checked that
-        both blocks are empty or valid slot states. */
+        root one; without either the profile is cleared) together with the bypass. The
+        caller has checked that both blocks are empty or valid slot states. */
     void restore (const Snapshot& snapshot, const LearnProfile* rootProfile);
 
 private:
     juce::MemoryBlock captureToBlock();
+    void storePresetRef (int slot, const juce::String& reference);
+    void setLiveBypass (bool bypassed);
     void notify() const;
 
     /** Changes made while the slot operations apply values are not the user's edits. */
@@ -135,6 +149,7 @@ private:
     std::atomic<bool> stateAActive { true };
     bool slotSeeded = false;
     std::array<juce::String, 2> presetRefs { juce::String (defaultPresetRef), juce::String (defaultPresetRef) };
+    std::array<std::atomic<int>, 2> factoryPrograms { 0, 0 };
     bool uiShortcutsEnabled = true;
 };
 } // namespace zolv

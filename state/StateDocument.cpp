@@ -110,6 +110,9 @@ void writeStateDocument (SlotState& slots, juce::MemoryBlock& destData)
     ui->setAttribute ("baselineB01", DirtyTracker::formatBaseline (slots.getBaseline (1)));
 
     root.setAttribute ("pluginVersion", stateIds::pluginVersion);
+    // Slots never hold "Bypass"; the session does, so that a plug-in saved bypassed
+    // reopens bypassed. Readers that do not know the attribute ignore it.
+    root.setAttribute (stateIds::bypass, slots.isLiveBypassed() ? 1 : 0);
 
     writeLearnProfileXml (root, slots.getLearnProfileForSaving());
 
@@ -171,6 +174,12 @@ bool readStateDocument (SlotState& slots, const void* data, int sizeInBytes)
     }
 
     next.isStateA = xml->getBoolAttribute ("isStateA", true);
+
+    // A document without it (from a version that did not save the bypass) says nothing
+    // about it: the bypass stays as the host or the user left it.
+    next.bypass.reset();
+    if (xml->hasAttribute (stateIds::bypass))
+        next.bypass = readFlag (*xml, stateIds::bypass, false);
 
     if (hasLearnProfileXml (*xml))
     {

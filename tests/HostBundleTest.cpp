@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -154,6 +155,7 @@ struct RenderCase
 {
     const char* label;
     Settings settings;
+    int program = -1; // a program loaded before the settings
 };
 
 TEST_P (HostBundleTest, RendersLikeTheProcessorInProcess)
@@ -162,6 +164,7 @@ TEST_P (HostBundleTest, RendersLikeTheProcessorInProcess)
         { "mixing", { { "Out", "-6" }, { "In", "3" } } },
         { "live", { { "Mixing", "Off" }, { "Out", "-6" }, { "In", "3" } } },
         { "kick", { { "Mode", "Kick" }, { "Threshold", "-30" } } },
+        { "program", { { "Threshold", "-36" } }, 6 }, // "Snare Super Tight", as a host's program list loads it
     };
 
     const auto input = makeInput();
@@ -173,6 +176,8 @@ TEST_P (HostBundleTest, RendersLikeTheProcessorInProcess)
         SCOPED_TRACE (renderCase.label);
 
         ZOLVAPAudioProcessor processor;
+        if (renderCase.program >= 0)
+            processor.setCurrentProgram (renderCase.program);
         for (const auto& [id, text] : renderCase.settings)
             ASSERT_EQ (zolv::tools::setParameterFromText (processor, id, text), juce::String());
         zolv::tools::RenderOptions options;
@@ -183,6 +188,8 @@ TEST_P (HostBundleTest, RendersLikeTheProcessorInProcess)
         auto arguments = juce::StringArray { bundle.getFullPathName(), inputFile.getFullPathName(), outputFile.getFullPathName(),
                                              "--block", juce::String (blockSize) };
         arguments.addArray (setArguments (processor, renderCase.settings));
+        if (renderCase.program >= 0)
+            arguments.addArray ({ "--program", processor.getProgramName (renderCase.program) });
 
         const auto run = runHost (arguments);
         ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -231,34 +238,96 @@ TEST_P (HostBundleTest, ListsTheParametersAndTheLatency)
         const auto run = runHost (arguments);
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
-        // "  <index>  <name> = <text>", the host's own bypass marked as such.
-        juce::StringArray lines, listed;
+        // "  <index>  <name> = <text>", the host's own bypass marked as such: it must be the
+        // plug-in's "Bypass", listed once, not a second switch of the wrapper's or the host's.
+        juce::StringArray lines, listed, hostBypasses;
         lines.addLines (run.output);
         juce::String latencyLine, modeText;
         for (const auto& line : lines)
         {
             if (line.startsWith ("latency:"))
                 latencyLine = line;
-            else if (line.startsWith ("  ") && line.contains (" = ") && ! line.endsWith ("(host bypass)"))
+            else if (line.startsWith ("  ") && line.contains (" = "))
             {
                 const auto name = line.trim().fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" = ", false, false).trim();
                 listed.add (name);
+                if (line.endsWith ("(host bypass)"))
+                    hostBypasses.add (name);
                 if (name == "Mode")
                     modeText = line.fromFirstOccurrenceOf (" = ", false, false).trim();
             }
         }
 
+        // A VST3 has its program list's selector among the parameters as well.
         juce::StringArray expected;
         for (auto* parameter : processor.getParameters())
             expected.add (parameter->getName (1024));
+        if (juce::String (GetParam().format) == "VST3")
+            expected.add ("Program");
         expected.sort (false);
         listed.sort (false);
         EXPECT_EQ (listed.joinIntoString (", "), expected.joinIntoString (", "));
-        EXPECT_EQ (expected.size(), 14);
+        EXPECT_EQ (processor.getParameters().size(), 14);
+        EXPECT_EQ (hostBypasses, juce::StringArray ("Bypass"));
 
         EXPECT_TRUE (latencyLine.startsWith ("latency: " + juce::String (listCase.latency) + " samples")) << latencyLine;
         EXPECT_EQ (modeText.toStdString(), listCase.settings.empty() ? "Basic" : "Kick");
     }
+}
+
+// Hosts' preset menus: the ten factory presets, by name, the one loaded marked current. On LV2
+// they are presets in the bundle's metadata, and the values the plug-in takes reach the host.
+TEST_P (HostBundleTest, ListsTheFactoryPresetsAsPrograms)
+{
+    ZOLVAPAudioProcessor processor;
+    juce::StringArray factory;
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+        factory.add (processor.getProgramName (i));
+    ASSERT_EQ (factory.size(), 10);
+
+    const auto run = runHost ({ bundle.getFullPathName(), "--list", "--program", "Kick Super Tight" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    juce::StringArray lines, programs, current;
+    lines.addLines (run.output);
+    juce::String countLine;
+    std::map<juce::String, juce::String> values;
+    for (const auto& line : lines)
+    {
+        if (line.startsWith ("programs:"))
+            countLine = line;
+        else if (line.startsWith ("  [") && line.contains ("] "))
+        {
+            const auto name = line.fromFirstOccurrenceOf ("] ", false, false).upToFirstOccurrenceOf ("  (current)", false, false);
+            programs.add (name);
+            if (line.endsWith ("(current)"))
+                current.add (name);
+        }
+        else if (line.startsWith ("  ") && line.contains (" = "))
+            values[line.trim().fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" = ", false, false).trim()]
+                = line.fromFirstOccurrenceOf (" = ", false, false).upToFirstOccurrenceOf ("  (", false, false).trim();
+    }
+
+    EXPECT_EQ (countLine, "programs: 10");
+    programs.sort (false);
+    factory.sort (false);
+    EXPECT_EQ (programs, factory);
+    EXPECT_EQ (current, juce::StringArray ("Kick Super Tight"));
+
+    if (juce::String (GetParam().format) == "LV2")
+    {
+        EXPECT_EQ (values["Mode"], "Kick");
+        EXPECT_TRUE (values["Tail"].startsWith ("75.29")) << values["Tail"];
+        EXPECT_TRUE (values["Debleed"].startsWith ("79.87")) << values["Debleed"];
+    }
+    else
+    {
+        EXPECT_EQ (values["Program"], "Kick Super Tight");
+    }
+
+    const auto unknown = runHost ({ bundle.getFullPathName(), "--list", "--program", "Kick Very Tight" });
+    EXPECT_EQ (unknown.exitCode, 1);
+    EXPECT_TRUE (unknown.output.startsWith ("zolv-host: no program \"Kick Very Tight\" (the programs: ")) << unknown.output;
 }
 
 TEST_P (HostBundleTest, FailsWithOneLineAndAnErrorCode)

@@ -1,6 +1,7 @@
 // The built bundles under the checks a host puts a plug-in through: every sample rate and
-// block size, automation in small sub-blocks, saving and restoring state, preparing twice and
-// the latency it reports against the delay it has. zolv-host --validate does the hosting.
+// block size, automation in small sub-blocks, saving and restoring state with random values,
+// preparing twice, the latency it reports against the delay it has, and the host's bypass.
+// zolv-host --validate does the hosting, in an order and with values drawn from a seed.
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,11 @@ const Check checks[] {
     { "BlockSizes", { "--check", "blocks" }, 15, { "ok   blocks 44100 Hz, block 1", "ok   blocks 96000 Hz, block 1024" } },
     { "Automation", { "--check", "automation" }, 3, { "ok   automation 48000 Hz" } },
     { "StateBytes", { "--check", "state" }, 2, {} },
-    { "StateValues", { "--check", "state-values" }, 1, {} }, // every switch saved away from its default comes back
+    { "StateValues",
+      { "--check", "state-values" },
+      3,
+      { "ok   state-values parameter values restored", "ok   state-values saved bypassed, restored so",
+        "ok   state-values saved processing, restored so" } },
     { "PrepareTwice", { "--check", "prepare-twice" }, 1, { "ok   prepare-twice 44100 Hz block 512, again, then 96000 Hz block 64 without releasing; latency 1152" } },
     { "LatencyMixing",
       { "--check", "latency", "--set", "Bypass=On", "--set", "Mixing=On" },
@@ -69,6 +74,26 @@ const Check checks[] {
           "ok   latency 96000 Hz, first sample: reported 0, measured 0",
           "ok   latency 96000 Hz, settled: reported 0, measured 0",
       } },
+    // The host's switch is the plug-in's own "Bypass", the only one: a crossfade to the input
+    // exactly the reported latency late, and back, without a click.
+    { "HostBypassMixing",
+      { "--check", "host-bypass", "--set", "Mixing=On" },
+      6,
+      {
+          "ok   host-bypass 44100 Hz: one bypass, the host's (Bypass (the host's))",
+          "ok   host-bypass 44100 Hz: switched on and off in a tone, the input 529 samples late, no click",
+          "ok   host-bypass 48000 Hz: switched on and off in a tone, the input 576 samples late, no click",
+          "ok   host-bypass 96000 Hz: switched on and off in a tone, the input 1152 samples late, no click",
+      } },
+    { "HostBypassLive",
+      { "--check", "host-bypass", "--set", "Mixing=Off", "--set", "Mode=Snare" },
+      6,
+      { "ok   host-bypass 48000 Hz: switched on and off in a tone, the input 0 samples late, no click" } },
+    // Everything in the order and with the random values of three seeds. Bypassed from the start,
+    // so that an impulse comes out whole for the latency check.
+    { "AllSeed1", { "--seed", "1", "--set", "Bypass=On" }, 36, { "seed 1: " } },
+    { "AllSeed2", { "--seed", "2", "--set", "Bypass=On", "--set", "Mode=Kick" }, 36, { "seed 2: " } },
+    { "AllSeed3", { "--seed", "3", "--set", "Bypass=On", "--set", "Mixing=Off" }, 36, { "seed 3: " } },
 };
 
 struct HostRun
@@ -124,9 +149,11 @@ TEST_P (HostValidationTest, PassesTheCheck)
 
     const auto run = runHost (bundle, check.arguments);
 
+    // "seed N: the checks in order", a line per case, the summary.
     juce::StringArray lines, failures;
     lines.addLines (run.output.trim());
-    for (int i = 0; i + 1 < lines.size(); ++i) // the last line is the summary
+    ASSERT_TRUE (lines[0].startsWith ("seed ")) << run.output;
+    for (int i = 1; i + 1 < lines.size(); ++i)
         if (! lines[i].startsWith ("ok   "))
             failures.add (lines[i]);
 
@@ -139,15 +166,44 @@ TEST_P (HostValidationTest, PassesTheCheck)
             << "no line \"" << expected << "\" in\n" << run.output;
 }
 
-TEST (HostValidationOptions, RejectsAnUnknownCheck)
+TEST (HostValidationOptions, RejectsWhatItDoesNotKnow)
 {
     const juce::File bundle (ZOLV_VST3_BUNDLE);
     if (! bundle.exists())
         GTEST_SKIP() << "no VST3 bundle at " << ZOLV_VST3_BUNDLE;
 
-    const auto run = runHost (bundle, { "--check", "loudness" });
-    EXPECT_EQ (run.exitCode, 2) << run.output;
-    EXPECT_TRUE (run.output.startsWith ("zolv-host: unknown check \"loudness\"")) << run.output;
+    const struct { std::vector<const char*> arguments; const char* message; } cases[] {
+        { { "--check", "loudness" }, "zolv-host: unknown check \"loudness\"" },
+        { { "--seed", "-3" }, "zolv-host: --seed takes a whole number, not \"-3\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = runHost (bundle, c.arguments);
+        EXPECT_EQ (run.exitCode, 2) << run.output;
+        EXPECT_TRUE (run.output.startsWith (c.message)) << run.output;
+    }
+}
+
+// A seed repeats a run exactly (the order of the checks and every random value); another seed
+// draws another.
+TEST (HostValidationOptions, ASeedRepeatsTheRun)
+{
+    const juce::File bundle (ZOLV_VST3_BUNDLE);
+    if (! bundle.exists())
+        GTEST_SKIP() << "no VST3 bundle at " << ZOLV_VST3_BUNDLE;
+
+    const auto runWithSeed = [&] (const char* seed)
+    {
+        return runHost (bundle, { "--seed", seed, "--rate", "48000", "--check", "automation", "--check", "state",
+                                  "--check", "state-values", "--check", "prepare-twice" }).output;
+    };
+
+    const auto first = runWithSeed ("11");
+    EXPECT_TRUE (first.startsWith ("seed 11: ")) << first;
+    EXPECT_TRUE (first.contains ("7 cases, 0 failed")) << first;
+    EXPECT_EQ (runWithSeed ("11"), first);
+    EXPECT_NE (runWithSeed ("12"), first);
 }
 
 INSTANTIATE_TEST_SUITE_P (, HostValidationTest,

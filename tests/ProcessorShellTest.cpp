@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+#include <optional>
+
 using namespace zolv::test;
 
 namespace
@@ -225,6 +229,200 @@ TEST_F (ProcessorShell, BypassedOutputIsTheDelayedDrySignalScaledByOut)
     const auto inGain = std::pow (10.0f, 12.0f / 20.0f);
     for (int i = 576; i < 4096; i += 97)
         EXPECT_NEAR (audio.getSample (0, i), input.getSample (0, i - 576) * inGain * outGain, 1.0e-5f);
+}
+
+// Hosts bypass through getBypassParameter, or by calling processBlockBypassed instead of
+// processBlock. Either way it must be "Bypass" itself: the 10 ms crossfade to the dry signal
+// behind the look-ahead delay, never the undelayed input while the latency is still reported.
+TEST_F (ProcessorShell, TheHostsBypassIsTheOwnBypass)
+{
+    EXPECT_EQ (processor.getBypassParameter(), processor.getValueTreeState().getParameter ("Bypass"));
+
+    // Bypassed by the host from block 4 to block 11, by "Bypass" in a second instance.
+    constexpr int blockSize = 128, numBlocks = 16;
+    const auto hostBypasses = [] (int block) { return block >= 4 && block < 12; };
+
+    ZOLVAPAudioProcessor byParameter;
+    for (auto* p : { &processor, &byParameter })
+    {
+        setParameter (*p, "Out", -3.0f);
+        p->prepareToPlay (48000.0, blockSize);
+    }
+
+    const auto input = makeNoise (2, blockSize * numBlocks, 7);
+    auto viaHost = input, viaParameter = input;
+    juce::MidiBuffer midi;
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        juce::AudioBuffer<float> hostBlock (viaHost.getArrayOfWritePointers(), 2, block * blockSize, blockSize);
+        juce::AudioBuffer<float> parameterBlock (viaParameter.getArrayOfWritePointers(), 2, block * blockSize, blockSize);
+
+        if (hostBypasses (block))
+            processor.processBlockBypassed (hostBlock, midi);
+        else
+            processor.processBlock (hostBlock, midi);
+
+        setParameter (byParameter, "Bypass", hostBypasses (block) ? 1.0f : 0.0f);
+        byParameter.processBlock (parameterBlock, midi);
+    }
+
+    EXPECT_EQ (processor.getValueTreeState().getRawParameterValue ("Bypass")->load(), 0.0f) << "the host's blocks leave the parameter alone";
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (viaHost.getSample (channel, i), viaParameter.getSample (channel, i)) << "channel " << channel << ", sample " << i;
+
+    // Once the 480-sample fade is over: the input 576 samples late, scaled by "Out".
+    const auto outGain = std::pow (10.0f, -3.0f / 20.0f);
+    for (int i = 4 * blockSize + 480; i < 12 * blockSize; ++i)
+        ASSERT_NEAR (viaHost.getSample (0, i), input.getSample (0, i - 576) * outGain, 1.0e-6f) << i;
+}
+
+// While bypassed the gate and de-bleed stages rest; when they resume, the split must not play
+// back audio from the moment the bypass began (a click), whatever the mode and path. The tone
+// comes back at four points of its cycle, so that old and new audio disagree at one of them.
+TEST_F (ProcessorShell, ComingBackFromBypassDoesNotClick)
+{
+    const struct
+    {
+        const char* label;
+        bool mixing;
+        float mode, debleed;
+    } cases[] {
+        { "mixing, basic", true, 0.0f, 50.0f },
+        { "live, basic", false, 0.0f, 50.0f },
+        { "mixing, kick, full de-bleed", true, 1.0f, 100.0f },
+        { "live, snare, full de-bleed", false, 2.0f, 100.0f },
+    };
+
+    constexpr double sampleRate = 48000.0;
+    constexpr double frequency = 220.0;
+    constexpr int blockSize = 256;
+    const auto toneStep = 0.5f * (float) (juce::MathConstants<double>::twoPi * frequency / sampleRate);
+    const auto period = sampleRate / frequency;
+
+    for (const auto& c : cases)
+        for (int quarter = 0; quarter < 4; ++quarter)
+        {
+            SCOPED_TRACE (juce::String (c.label) + ", back at quarter " + juce::String (quarter));
+            ZOLVAPAudioProcessor p;
+            setParameter (p, "Mode", c.mode);
+            setParameter (p, "Debleed", c.debleed);
+            setParameter (p, "Mixing", c.mixing ? 1.0f : 0.0f);
+            p.prepareToPlay (sampleRate, blockSize);
+
+            juce::AudioBuffer<float> audio (2, (int) (0.7 * sampleRate));
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < audio.getNumSamples(); ++i)
+                    audio.setSample (channel, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
+
+            // Bypassed from 0.2 s to 0.5 s (well past the fade), then processing again.
+            const auto bypassAt = (int) (0.2 * sampleRate);
+            const auto resumeAt = (int) (0.5 * sampleRate + quarter * period / 4.0);
+            juce::MidiBuffer midi;
+            for (int start = 0; start < audio.getNumSamples();)
+            {
+                auto end = std::min (start + blockSize, audio.getNumSamples());
+                for (const auto at : { bypassAt, resumeAt })
+                    if (start < at && at < end)
+                        end = at;
+
+                setParameter (p, "Bypass", start >= bypassAt && start < resumeAt ? 1.0f : 0.0f);
+                juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, end - start);
+                p.processBlock (block, midi);
+                start = end;
+            }
+
+            auto worstStep = 0.0f;
+            auto worstAt = 0;
+            for (int i = resumeAt; i < resumeAt + 2048; ++i)
+                if (const auto step = std::abs (audio.getSample (0, i) - audio.getSample (0, i - 1)); step > worstStep)
+                {
+                    worstStep = step;
+                    worstAt = i;
+                }
+            EXPECT_LE (worstStep, 1.25f * toneStep) << "at sample " << worstAt - resumeAt << " after resuming";
+        }
+}
+
+// JUCE's LV2 wrapper writes the host's "enabled" port to the bypass parameter before every
+// block. What it gets follows the port's changes, so "Bypass" stays free for the window and
+// for automation while the port stays put.
+TEST (HostBypassOnLv2, TheEnabledPortSwitchesBypassOnlyWhenItChanges)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    ZOLVAPAudioProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    auto* bypass = processor.getValueTreeState().getParameter ("Bypass");
+    auto* hostSwitch = processor.getBypassParameter();
+    ASSERT_NE (hostSwitch, nullptr);
+    ASSERT_NE (hostSwitch, bypass);
+    EXPECT_FALSE (processor.getParameters().contains (hostSwitch));
+
+    const struct
+    {
+        const char* step;
+        float port;                // 1 = the host's bypass on ("enabled" off)
+        std::optional<float> user; // "Bypass" set by the window or automation first
+        float expected;
+    } steps[] {
+        { "host processing", 0.0f, {}, 0.0f },
+        { "the window bypasses", 0.0f, 1.0f, 1.0f },
+        { "the host's port stays put", 0.0f, {}, 1.0f },
+        { "the window un-bypasses", 0.0f, 0.0f, 0.0f },
+        { "the host bypasses", 1.0f, {}, 1.0f },
+        { "and keeps it", 1.0f, {}, 1.0f },
+        { "the window un-bypasses meanwhile", 1.0f, 0.0f, 0.0f },
+        { "the host un-bypasses", 0.0f, {}, 0.0f },
+        { "the host bypasses again", 1.0f, {}, 1.0f },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.step);
+        if (step.user.has_value())
+            bypass->setValueNotifyingHost (*step.user);
+        hostSwitch->setValueNotifyingHost (step.port); // as the wrapper does before each block
+        EXPECT_EQ (bypass->getValue(), step.expected);
+    }
+}
+
+// JUCE's LV2 wrapper tells the host a parameter's value (a patch:Set) only when the processor
+// tells its listeners of one; the host otherwise knows nothing but the metadata's defaults. So
+// on LV2, preparing tells the wrapper every value ("Bypass" aside: there the host's own
+// "enabled" port drives it). Other formats read the values themselves and would take such
+// notices as edits.
+TEST (HostPublishing, PreparingOnLv2TellsTheWrapperEveryValue)
+{
+    struct Recorder : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { told[index] = value; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::map<int, float> told;
+    };
+
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (wrapper));
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        ZOLVAPAudioProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        setParameter (processor, "Threshold", -37.0f);
+        setParameter (processor, "Mode", 2.0f);
+        Recorder recorder;
+        processor.addListener (&recorder);
+        processor.prepareToPlay (48000.0, 256);
+        processor.removeListener (&recorder);
+
+        std::map<int, float> expected;
+        if (wrapper == juce::AudioProcessor::wrapperType_LV2)
+            for (auto* parameter : processor.getParameters())
+                if (parameter != processor.getValueTreeState().getParameter ("Bypass"))
+                    expected[parameter->getParameterIndex()] = parameter->getValue();
+
+        EXPECT_EQ (recorder.told, expected);
+    }
 }
 
 TEST_F (ProcessorShell, BusLayouts)

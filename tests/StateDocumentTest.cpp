@@ -3,6 +3,7 @@
 #include "processor/ParameterIds.h"
 
 #include <cstring>
+#include <functional>
 #include <random>
 
 using namespace zolv;
@@ -77,12 +78,13 @@ TEST (StateDocument, FreshInstanceWritesTheDocumentInItsFixedForm)
 
     EXPECT_TRUE (document->hasTagName ("ZOLVStateV3_RESET"));
     EXPECT_EQ (attributeNames (*document),
-               juce::StringArray ({ "isStateA", "presetAPath", "presetBPath", "presetA", "presetB", "uiShortcutsEnabled", "pluginVersion" }));
+               juce::StringArray ({ "isStateA", "presetAPath", "presetBPath", "presetA", "presetB", "uiShortcutsEnabled", "pluginVersion", "bypass" }));
     EXPECT_EQ (document->getStringAttribute ("isStateA"), "1");
     for (auto* name : { "presetAPath", "presetBPath", "presetA", "presetB" })
         EXPECT_EQ (document->getStringAttribute (name), "Factory/Default") << name;
     EXPECT_EQ (document->getStringAttribute ("uiShortcutsEnabled"), "1");
     EXPECT_EQ (document->getStringAttribute ("pluginVersion"), "1.0.0");
+    EXPECT_EQ (document->getStringAttribute ("bypass"), "0");
     EXPECT_EQ (childNames (*document), juce::StringArray ({ "STATE_A", "STATE_B", "UI", "LEARN_PROFILE" }));
 
     const auto* ui = document->getChildByName ("UI");
@@ -603,6 +605,131 @@ TEST (StateBadInput, RandomDamageNeverBreaksTheInstance)
             const auto range = processor.getValueTreeState().getParameterRange (id);
             const auto value = valueOf (processor, id);
             EXPECT_TRUE (value >= range.start && value <= range.end) << id << " trial " << trial;
+        }
+    }
+}
+
+//==============================================================================
+// Slots never hold "Bypass", so the session carries it on its root: a project saved with
+// the plug-in bypassed reopens bypassed. A document without it (older versions wrote none)
+// says nothing about the bypass, which then stays as the host or the user left it.
+TEST (StateDocument, TheLiveBypassTravelsWithTheSession)
+{
+    const auto documentWith = [] (bool bypassed)
+    {
+        ManualClock clock;
+        ZOLVAPAudioProcessor saved;
+        clock.install (saved);
+        saved.getSlots().captureBaseline (0);
+        clock.now += 1000;
+        setParameter (saved, "Threshold", -40.0f);
+        setParameter (saved, "Bypass", bypassed ? 1.0f : 0.0f);
+        return documentOf (saved);
+    };
+
+    const auto withoutBypass = [&]
+    {
+        auto document = xmlOf (documentWith (true));
+        document->removeAttribute ("bypass");
+        return binaryOf (*document);
+    }();
+
+    // Nothing but the bypass: no slots, no bookkeeping.
+    const auto bareDocument = [] (const char* bypass)
+    {
+        juce::XmlElement document ("ZOLVStateV3_RESET");
+        document.setAttribute ("bypass", bypass);
+        return binaryOf (document);
+    };
+
+    const struct
+    {
+        const char* label;
+        juce::MemoryBlock document;
+        bool bypassedBefore, bypassedAfter;
+    } cases[] {
+        { "saved bypassed, fresh instance", documentWith (true), false, true },
+        { "saved processing, bypassed instance", documentWith (false), true, false },
+        { "no attribute, bypassed instance", withoutBypass, true, true },
+        { "no attribute, fresh instance", withoutBypass, false, false },
+        { "no slots, bypass on", bareDocument ("1"), false, true },
+        { "no slots, bypass off", bareDocument ("0"), true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ZOLVAPAudioProcessor processor;
+        setParameter (processor, "Bypass", c.bypassedBefore ? 1.0f : 0.0f);
+
+        restore (processor, c.document);
+
+        EXPECT_EQ (valueOf (processor, "Bypass"), c.bypassedAfter ? 1.0f : 0.0f);
+        EXPECT_EQ (processor.getValueTreeState().getParameter ("Bypass")->getValue(), c.bypassedAfter ? 1.0f : 0.0f);
+    }
+
+    // The restored bypass is part of the session as saved: the slot keeps the dirty flag it
+    // was saved with, and saving again gives the same bytes.
+    const auto saved = documentWith (true);
+    ZOLVAPAudioProcessor restored;
+    restore (restored, saved);
+    EXPECT_TRUE (restored.getSlots().isDirty (0));
+    EXPECT_EQ (documentOf (restored), saved);
+    EXPECT_EQ (xmlOf (saved)->getStringAttribute ("bypass"), "1");
+}
+
+//==============================================================================
+// A host reads parameters back as the normalised values it sees. A switch keeps whatever
+// raw value a host gave it (0.54 reads as on), so a restore that leaves it alone because
+// its setting did not change would show the host something that was never saved.
+TEST (StateRestore, EveryParameterShowsTheHostExactlyTheRestoredValue)
+{
+    struct RawValue
+    {
+        const char* id;
+        float raw; // what the host sets before the restore: the same setting as the saved one
+    };
+    const RawValue rawValues[] {
+        { "Mixing", 0.54f }, { "AdvancedPanelVisible", 0.46f }, { "Mode", 0.4f }, { "Reduction", 0.5004f },
+    };
+
+    // Saved: Mixing on, the panel closed, "Kick", Reduction at the step 0.5004 snaps to.
+    ZOLVAPAudioProcessor saved;
+    auto& savedState = saved.getValueTreeState();
+    for (const auto& [id, raw] : rawValues)
+        savedState.getParameter (id)->setValueNotifyingHost (savedState.getParameter (id)->convertTo0to1 (savedState.getParameter (id)->convertFrom0to1 (raw)));
+    const auto document = documentOf (saved);
+    const auto preset = saved.writePresetXml();
+
+    const std::pair<const char*, std::function<void (ZOLVAPAudioProcessor&)>> restores[] {
+        { "session", [&] (ZOLVAPAudioProcessor& p) { restore (p, document); } },
+        { "preset", [&] (ZOLVAPAudioProcessor& p) { ASSERT_TRUE (p.readPresetXml (*preset)); } },
+        { "slot switch", [&] (ZOLVAPAudioProcessor& p)
+          {
+              p.prepareToPlay (48000.0, 512);
+              p.getSlots().switchToB();
+              ASSERT_TRUE (p.getSlots().writeSlot (0, saved.getSlots().readSlotState (0)));
+              for (const auto& [id, raw] : rawValues)
+                  p.getValueTreeState().getParameter (id)->setValueNotifyingHost (raw);
+              p.getSlots().switchToA();
+          } },
+    };
+
+    for (const auto& [label, restoreInto] : restores)
+    {
+        SCOPED_TRACE (label);
+        ZOLVAPAudioProcessor processor;
+        for (const auto& [id, raw] : rawValues)
+            processor.getValueTreeState().getParameter (id)->setValueNotifyingHost (raw);
+
+        restoreInto (processor);
+
+        for (auto* id : ids::all)
+        {
+            const auto* parameter = processor.getValueTreeState().getParameter (id);
+            const auto* original = savedState.getParameter (id);
+            EXPECT_EQ (parameter->getValue(), original->getValue()) << id;
+            EXPECT_EQ (valueOf (processor, id), valueOf (saved, id)) << id;
         }
     }
 }

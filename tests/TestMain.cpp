@@ -7,9 +7,14 @@
 // Every test runs with JUCE's message manager on the main thread, as a host's
 // message thread would be; no window is ever put on a desktop. HOME points at a
 // temporary folder, so the presets a processor installs (and those of the tools the
-// tests start, which inherit it) never touch the user's own folder.
+// tests start, which inherit it) never touch the user's own folder. Without a DISPLAY,
+// JUCE would connect to ":0.0" anyway, and a virtual display there that someone else
+// stops would end the tests with it: ":" names no display.
 int main (int argc, char** argv)
 {
+    if (std::getenv ("DISPLAY") == nullptr)
+        setenv ("DISPLAY", ":", 1);
+
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
                           .getChildFile ("zolv-tests-home-" + juce::Uuid().toDashedString());
     home.createDirectory();

@@ -12,6 +12,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <limits>
@@ -23,18 +24,21 @@ using namespace juce;
 using namespace zolv::host;
 
 constexpr const char* usage =
-    "usage: zolv-host PLUGIN IN.wav OUT.wav [--set NAME=TEXT ...] [--block N] [--rate R]\n"
-    "       zolv-host PLUGIN --list [--set NAME=TEXT ...] [--block N] [--rate R]\n"
-    "       zolv-host PLUGIN --validate [--check NAME ...] [--set NAME=TEXT ...] [--block N] [--rate R]\n"
+    "usage: zolv-host PLUGIN IN.wav OUT.wav [--program P] [--set NAME=TEXT ...] [--block N] [--rate R]\n"
+    "       zolv-host PLUGIN --list [--program P] [--set NAME=TEXT ...] [--block N] [--rate R]\n"
+    "       zolv-host PLUGIN --validate [--check NAME ...] [--seed N] [--set NAME=TEXT ...] [--block N] [--rate R]\n"
     "       zolv-host --bench PLUGIN [--set NAME=TEXT ...] [PLUGIN [--set NAME=TEXT ...] ...]\n"
     "                 [--seconds S] [--rounds N] [--warmup S] [--block N] [--rate R]\n"
     "  PLUGIN   a .vst3 or .lv2 bundle, or the URI of an installed LV2 plug-in\n"
+    "  --program  loads one of the plug-in's programs, by name or number, before the settings\n"
     "  --set    a parameter, by name or ID, from its text (repeatable; with --bench, for the\n"
     "           plug-in it follows)\n"
     "  --block  samples per processing block (default 512; 256 with --bench)\n"
     "  --rate   sample rate the plug-in runs at (default: the input's, or 48000 with --list and --bench)\n"
-    "  --validate  checks a host makes: blocks, automation, state, state-values, prepare-twice, latency\n"
-    "              (--check picks some; --rate and --block narrow the rates and block sizes)\n"
+    "  --validate  checks a host makes: blocks, automation, state, state-values, prepare-twice, latency,\n"
+    "              host-bypass, in an order and with random values drawn from --seed (a new one each run\n"
+    "              unless given; the first line shows it); --check picks some; --rate and --block narrow\n"
+    "              the rates and block sizes\n"
     "  --bench  times the plug-ins in turn on the same stereo noise bursts and reports the CPU time\n"
     "           each takes per second of audio: --rounds (default 10) of --seconds of audio (default 10)\n"
     "           each, after --warmup seconds (default 2)\n";
@@ -73,6 +77,18 @@ Options parseArguments (const StringArray& args)
         {
             options.checks.add (value());
         }
+        else if (arg == "--seed")
+        {
+            const auto text = value();
+            if (! text.containsOnly ("0123456789") || text.isEmpty() || text.length() > 18)
+                throw HostError { "--seed takes a whole number, not \"" + text + "\"", exitUsage };
+            options.seed = text.getLargeIntValue();
+            options.seedGiven = true;
+        }
+        else if (arg == "--program")
+        {
+            options.program = value();
+        }
         else if (arg == "--set")
         {
             options.settings.push_back (parseSetting (value()));
@@ -109,8 +125,8 @@ Options parseArguments (const StringArray& args)
         return options;
     }
 
-    if (! options.checks.isEmpty())
-        throw HostError { "--check goes with --validate", exitUsage };
+    if (! options.checks.isEmpty() || options.seedGiven)
+        throw HostError { juce::String (options.seedGiven ? "--seed" : "--check") + " goes with --validate", exitUsage };
 
     if (options.list != positional.isEmpty())
         throw HostError { options.list ? "--list takes no files" : "give IN.wav and OUT.wav, or --list", exitUsage };
@@ -254,7 +270,8 @@ int run (const StringArray& args)
     if (sampleRate <= 0.0)
         sampleRate = 48000.0;
 
-    auto started = startPlugin (options.plugin, sampleRate, options.blockSize, channels, options.settings, { ! options.list, true, false });
+    auto started = startPlugin (options.plugin, sampleRate, options.blockSize, channels, options.settings,
+                                { ! options.list, true, false, options.program });
     auto& plugin = started.plugin;
     const auto pluginChannels = started.channels;
     const auto latency = started.latency;
@@ -275,6 +292,10 @@ int run (const StringArray& args)
                 std::cout << "  " << parameter->getParameterIndex() << "  " << parameter->getName (1024)
                           << " = " << currentText (*parameter)
                           << (parameter == instance.getBypassParameter() ? "  (host bypass)" : "") << "\n";
+
+            std::cout << "programs: " << instance.getNumPrograms() << "\n";
+            for (int i = 0; i < instance.getNumPrograms(); ++i)
+                std::cout << "  [" << i << "] " << instance.getProgramName (i) << (i == instance.getCurrentProgram() ? "  (current)" : "") << "\n";
         });
     }
     else
@@ -292,6 +313,12 @@ int run (const StringArray& args)
 
 int main (int argc, char** argv)
 {
+    // zolv-host shows no window. Without a DISPLAY, JUCE connects to ":0.0" all the same, and a
+    // virtual display there that another program starts and stops would end this process with
+    // it; ":" names no display at all.
+    if (std::getenv ("DISPLAY") == nullptr)
+        setenv ("DISPLAY", ":", 1);
+
     const ScopedJuceInitialiser_GUI juceRuntime;
 
     const auto arguments = zolv::tools::utf8Arguments (argc, argv, "zolv-host");

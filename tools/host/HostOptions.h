@@ -12,7 +12,10 @@ struct Options
     bool list = false;
     bool validate = false;
     juce::StringArray checks; // for --validate: all when empty
+    juce::int64 seed = 0;     // for --validate: the order of the checks and the random values
+    bool seedGiven = false;
     Settings settings;
+    juce::String program; // loaded before the settings
     int blockSize = 512;
     bool blockSizeGiven = false;
     double sampleRate = 0.0; // 0: the input's

@@ -65,8 +65,9 @@ StringArray stepLabels (const AudioProcessorParameter& parameter)
         return labels;
 
     // JUCE's LV2 wrapper writes a choice's scale points at 0..1 while the parameter ranges over
-    // 0..steps-1, so JUCE's LV2 host names every step but the first after the last label. All the
-    // labels are there low in the range: collect them in order.
+    // 0..steps-1 (ZOLV's build corrects its own, other JUCE plug-ins keep them), so JUCE's LV2
+    // host names every step but the first after the last label. All the labels are there low in
+    // the range: collect them in order.
     StringArray probed;
     const auto probes = jmin (1 << 16, 16 * steps * steps);
     for (int i = 0; i <= probes; ++i)

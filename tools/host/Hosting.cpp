@@ -1,9 +1,11 @@
 #include "Hosting.h"
 
 #include "HostParameters.h"
+#include "Lv2Complaints.h"
 
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 namespace zolv::host
 {
@@ -104,6 +106,10 @@ LoadedPlugin::~LoadedPlugin()
             instance.reset();
             formats.reset();
         });
+
+    // Removes the link, never what it points at.
+    if (privateLv2Folder != File())
+        privateLv2Folder.deleteRecursively (false);
 }
 
 LoadedPlugin loadPlugin (const String& reference, double sampleRate, int blockSize)
@@ -114,10 +120,28 @@ LoadedPlugin loadPlugin (const String& reference, double sampleRate, int blockSi
     loaded.formats = std::make_unique<AudioPluginFormatManager>();
     OwnedArray<PluginDescription> types;
 
+    // What lilv says about other bundles on the machine is not the plug-in's business.
+    std::optional<ScopedLv2Complaints> lv2Complaints;
+    const auto startLv2World = [&] (const String& uri, const Array<File>& extraFolders)
+    {
+        Array<File> folders (extraFolders);
+        const auto defaults = FileSearchPath ("~/.lv2;/usr/lib/lv2;/usr/local/lib/lv2;/usr/lib64/lv2;/usr/local/lib64/lv2");
+        for (int i = 0; i < defaults.getNumPaths(); ++i)
+            folders.add (defaults[i]);
+        lv2Complaints.emplace (uri, folders);
+    };
+
     if (isPluginUri (reference))
     {
         // An installed LV2 plug-in: JUCE's host has read ~/.lv2, /usr/lib/lv2 and
         // /usr/local/lib/lv2 when it starts; LV2_PATH adds folders to those.
+        Array<File> lv2PathFolders;
+        if (const auto* lv2Path = std::getenv ("LV2_PATH"))
+            for (const auto& folder : StringArray::fromTokens (lv2Path, ":", ""))
+                if (folder.isNotEmpty())
+                    lv2PathFolders.add (File::getCurrentWorkingDirectory().getChildFile (folder));
+        startLv2World (reference, lv2PathFolders);
+
         auto* format = new LV2PluginFormat();
         loaded.formats->addFormat (format);
         if (const auto* lv2Path = std::getenv ("LV2_PATH"))
@@ -142,6 +166,16 @@ LoadedPlugin loadPlugin (const String& reference, double sampleRate, int blockSi
         else if (bundle.hasFileExtension ("lv2"))
         {
             const auto uri = readLv2PluginUri (bundle);
+
+            // The bundle alone, not whatever else lies in its folder: lilv reads every bundle in a
+            // folder it is given, and keeps the first it finds for a URI.
+            loaded.privateLv2Folder = File::createTempFile ("zolv-host-lv2");
+            if (! loaded.privateLv2Folder.createDirectory()
+                || ! bundle.createSymbolicLink (loaded.privateLv2Folder.getChildFile (bundle.getFileName()), false))
+                throw fail ("cannot make a folder for it in " + loaded.privateLv2Folder.getParentDirectory().getFullPathName());
+            startLv2World (uri, { loaded.privateLv2Folder });
+            lv2Complaints->showLinkAs (loaded.privateLv2Folder.getChildFile (bundle.getFileName()), bundle);
+
             auto* format = new LV2PluginFormat();
             loaded.formats->addFormat (format);
 
@@ -149,8 +183,7 @@ LoadedPlugin loadPlugin (const String& reference, double sampleRate, int blockSi
                 throw fail ("the installed " + copy.getFullPathName() + " has the same URI (" + uri
                             + ") and would be loaded in its place; load that by its URI, or move it away");
 
-            const auto folder = bundle.getParentDirectory().getFullPathName();
-            if (! format->searchPathsForPlugins (FileSearchPath (folder), false).contains (uri))
+            if (! format->searchPathsForPlugins (FileSearchPath (loaded.privateLv2Folder.getFullPathName()), false).contains (uri))
                 throw fail ("the plug-in " + uri + " in its manifest did not load");
             format->findAllTypesForFile (types, uri);
         }
@@ -169,6 +202,7 @@ LoadedPlugin loadPlugin (const String& reference, double sampleRate, int blockSi
         throw fail (error.isNotEmpty() ? error : "the plug-in failed to instantiate");
 
     loaded.formatName = types[0]->pluginFormatName;
+    lv2Complaints.reset();
     return loaded;
 }
 
@@ -221,6 +255,21 @@ int waitForLatency (AudioPluginInstance& plugin, int channels, bool refreshWithE
     return jmax (0, latency);
 }
 
+int findProgram (AudioPluginInstance& plugin, const String& nameOrNumber)
+{
+    StringArray names;
+    for (int i = 0; i < plugin.getNumPrograms(); ++i)
+        names.add (plugin.getProgramName (i));
+
+    const auto key = nameOrNumber.trim();
+    if (const auto byName = names.indexOf (key, true); byName >= 0)
+        return byName;
+    if (key.isNotEmpty() && key.containsOnly ("0123456789") && key.getIntValue() < names.size())
+        return key.getIntValue();
+
+    throw HostError { "no program \"" + nameOrNumber + "\" (the programs: " + names.joinIntoString (", ") + ")" };
+}
+
 StartedPlugin startPlugin (const String& reference, double sampleRate, int blockSize, int channels, const Settings& settingTexts,
                            StartOptions startOptions)
 {
@@ -239,6 +288,10 @@ StartedPlugin startPlugin (const String& reference, double sampleRate, int block
             settings.push_back ({ hostBypass, 0.0f });
         for (const auto& setting : resolveSettings (*plugin.instance, settingTexts))
             settings.push_back (setting);
+
+        // The program first, so that the settings apply to it.
+        if (startOptions.program.isNotEmpty())
+            plugin.instance->setCurrentProgram (findProgram (*plugin.instance, startOptions.program));
 
         // Before prepareToPlay, so that a plug-in that takes them at once starts from them; again
         // after it, because JUCE's LV2 host rebuilds the instance there and drops earlier changes.

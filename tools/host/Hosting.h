@@ -44,6 +44,7 @@ struct LoadedPlugin
     std::unique_ptr<juce::AudioPluginFormatManager> formats;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::String formatName;
+    juce::File privateLv2Folder; // an LV2 bundle is read from a folder holding only a link to it
 };
 
 /** Loads a .vst3 or .lv2 bundle (an absolute path) or an installed LV2 plug-in (its URI).
@@ -73,7 +74,12 @@ struct StartOptions
     bool freshStart = true;        // nothing processed yet when startPlugin returns
     bool waitForTheLatency = true; // wait until the reported latency has settled
     bool hostBypassOff = false;    // the host's bypass switched off before the settings apply
+    juce::String program;          // a program to load, by name or number, before the settings
 };
+
+/** The program a name (ignoring case) or a number names; a usage error listing the names when
+    there is none. Call on the message thread. */
+int findProgram (juce::AudioPluginInstance& plugin, const juce::String& nameOrNumber);
 
 /** Loads the plug-in with main buses of the given channel count, applies the settings, prepares
     it and (unless told not to) waits for the latency to reach the host. With freshStart, the

@@ -41,6 +41,19 @@ struct Validation
     {
         return startPlugin (options.plugin, sampleRate, blockSize, 2, options.settings, { true, waitForTheLatency, false });
     }
+
+    /** A fresh instance without the settings, as a host opens one to restore a session into
+        (on an LV2 the settings would otherwise arrive with the first block, after the restore). */
+    StartedPlugin startForRestoring (double sampleRate, int blockSize) const
+    {
+        return startPlugin (options.plugin, sampleRate, blockSize, 2, {}, { true, false, false });
+    }
+
+    /** A generator for one use, drawn from the run's seed: the same seed repeats a run. */
+    Random randomFor (int64 use) const
+    {
+        return Random (options.seed * 1000003 + use);
+    }
 };
 
 String rateText (double sampleRate)
@@ -131,7 +144,7 @@ void checkAutomation (Validation& validation)
         auto started = validation.start (sampleRate, blockSize);
         auto& instance = *started.plugin.instance;
         const auto& parameters = instance.getParameters();
-        Random random (1234 + (int64) sampleRate);
+        auto random = validation.randomFor ((int64) sampleRate);
         int changes = 0;
 
         AudioBuffer<float> output;
@@ -177,7 +190,9 @@ struct StateRoundTrip
     String failure;
 };
 
-StateRoundTrip saveAndRestore (const Validation& validation)
+/** Saves the state of an instance whose parameters `move` has set and restores it into a fresh
+    one, processing a little audio on either side, as a host saving and reopening a session. */
+StateRoundTrip saveAndRestore (const Validation& validation, const std::function<void (AudioPluginInstance&)>& move)
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
@@ -187,27 +202,9 @@ StateRoundTrip saveAndRestore (const Validation& validation)
     StateRoundTrip trip;
     trip.original = validation.start (sampleRate, blockSize);
     auto& first = *trip.original.plugin.instance;
-    Random random (99);
     AudioBuffer<float> output;
 
-    // Switches and choices land on a step, switches away from their defaults so that one the
-    // state drops shows; the host's own bypass stays as it is.
-    onMessageThread ([&]
-    {
-        for (auto* parameter : first.getParameters())
-        {
-            if (parameter == first.getBypassParameter())
-                continue;
-
-            auto value = random.nextFloat();
-            const auto steps = stepLabels (*parameter).size();
-            if (steps == 2)
-                value = parameter->getDefaultValue() < 0.5f ? 1.0f : 0.0f;
-            else if (steps > 2)
-                value = (float) random.nextInt (steps) / (float) (steps - 1);
-            parameter->setValueNotifyingHost (value);
-        }
-    });
+    onMessageThread ([&] { move (first); });
     trip.failure = process (first, input, output, inBlocks);
     onMessageThread ([&] { first.getStateInformation (trip.saved); });
 
@@ -215,7 +212,7 @@ StateRoundTrip saveAndRestore (const Validation& validation)
         trip.failure = "the plug-in saved no state";
 
     // Restored into a fresh instance and saved again, at once and after processing.
-    trip.restored = validation.start (sampleRate, blockSize);
+    trip.restored = validation.startForRestoring (sampleRate, blockSize);
     auto& second = *trip.restored.plugin.instance;
     onMessageThread ([&]
     {
@@ -229,36 +226,116 @@ StateRoundTrip saveAndRestore (const Validation& validation)
     return trip;
 }
 
+/** The parameter a VST3 host selects programs with: changing it loads a program, which sets
+    the other parameters in turn. */
+bool isProgramSelector (AudioPluginInstance& plugin, const AudioProcessorParameter& parameter)
+{
+    return plugin.getNumPrograms() > 1 && parameter.getName (64) == "Program" && parameter.getNumSteps() == plugin.getNumPrograms();
+}
+
+/** A random program, as a user picks a preset, then every other parameter, the host's bypass
+    among them, at a random value as a host's automation may leave it: switches and choices too,
+    anywhere between their steps. */
+StateRoundTrip saveAndRestoreRandomValues (const Validation& validation)
+{
+    auto random = validation.randomFor (99);
+    return saveAndRestore (validation, [&random] (AudioPluginInstance& plugin)
+    {
+        if (plugin.getNumPrograms() > 1)
+        {
+            plugin.setCurrentProgram (random.nextInt (plugin.getNumPrograms()));
+
+            // A block goes by, as it does in a host whose audio runs: what the program set reaches
+            // the host before the values below replace it.
+            AudioBuffer<float> silence (jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), 64);
+            silence.clear();
+            MidiBuffer midi;
+            plugin.processBlock (silence, midi);
+        }
+
+        for (auto* parameter : plugin.getParameters())
+            if (! isProgramSelector (plugin, *parameter))
+                parameter->setValueNotifyingHost (random.nextFloat());
+        if (auto* hostBypass = plugin.getBypassParameter(); hostBypass != nullptr && ! plugin.getParameters().contains (hostBypass))
+            hostBypass->setValueNotifyingHost (random.nextFloat());
+    });
+}
+
 void checkState (Validation& validation)
 {
-    const auto trip = saveAndRestore (validation);
+    const auto trip = saveAndRestoreRandomValues (validation);
     validation.report ("state", "saved again straight after restoring", trip.failure.isNotEmpty() ? trip.failure : compareStates (trip.saved, trip.savedAtOnce));
     validation.report ("state", "saved again after processing", trip.failure.isNotEmpty() ? trip.failure : compareStates (trip.saved, trip.savedAfterProcessing));
 }
 
+/** The value a restored parameter must show the host: a switch or a choice exactly on the step
+    the saved value stood for, a continuous value close to it or reading the same (an interval may
+    snap it, by more where a skewed range is steep). */
+String restoredValueProblem (const AudioProcessorParameter& saved, const AudioProcessorParameter& restored)
+{
+    const auto steps = stepLabels (saved).size();
+    const auto expected = steps >= 2 ? (float) roundToInt (saved.getValue() * (float) (steps - 1)) / (float) (steps - 1) : saved.getValue();
+    const auto matches = steps >= 2 ? restored.getValue() == expected
+                                    : std::abs (restored.getValue() - expected) <= 1.0e-2f || currentText (restored) == currentText (saved);
+
+    return matches ? String()
+                   : saved.getName (64) + " " + String (saved.getValue(), 5) + " (" + currentText (saved) + ") restored as "
+                         + String (restored.getValue(), 5) + (steps >= 2 ? " instead of " + String (expected, 5) : String());
+}
+
 void checkStateValues (Validation& validation)
 {
-    const auto trip = saveAndRestore (validation);
+    const auto trip = saveAndRestoreRandomValues (validation);
 
-    // The restored instance shows the host the values the saved one had.
+    // The restored instance shows the host the values the saved one had, "Bypass" included.
     StringArray differing;
     onMessageThread ([&]
     {
         const auto& a = trip.original.plugin.instance->getParameters();
         const auto& b = trip.restored.plugin.instance->getParameters();
         for (int i = 0; i < jmin (a.size(), b.size()); ++i)
-            // "Bypass" is kept out of the session on purpose: the plug-in's slots never
-            // store it, so a reopened session starts processing. Everything else must return.
-            // A continuous value may come back snapped to the plug-in's interval; a lost one
-            // comes back at its default, far off.
-            if (! a[i]->getName (64).equalsIgnoreCase ("Bypass")
-                && std::abs (a[i]->getValue() - b[i]->getValue()) > (stepLabels (*a[i]).isEmpty() ? 1.0e-2f : 1.0e-5f))
-                differing.add (a[i]->getName (64) + " " + String (a[i]->getValue(), 5) + " restored as " + String (b[i]->getValue(), 5));
+            if (const auto problem = restoredValueProblem (*a[i], *b[i]); problem.isNotEmpty())
+                differing.add (problem);
         if (a.size() != b.size())
             differing.add (String (a.size()) + " parameters restored as " + String (b.size()));
     });
 
     validation.report ("state-values", "parameter values restored", trip.failure.isNotEmpty() ? trip.failure : differing.joinIntoString ("; "));
+
+    // A session saved bypassed reopens bypassed: the host's switch says so and the audio is the
+    // input, whole, the reported latency late.
+    for (const auto bypassed : { true, false })
+    {
+        const auto bypassTrip = saveAndRestore (validation, [bypassed] (AudioPluginInstance& plugin)
+        {
+            if (auto* hostBypass = plugin.getBypassParameter())
+                hostBypass->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
+        });
+
+        auto& restored = *bypassTrip.restored.plugin.instance;
+        auto failure = bypassTrip.failure;
+        if (failure.isEmpty() && restored.getBypassParameter() == nullptr)
+            failure = "the plug-in has no bypass a host can switch";
+
+        if (failure.isEmpty() && (restored.getBypassParameter()->getValue() >= 0.5f) != bypassed)
+            failure = "the host's bypass reads " + String (restored.getBypassParameter()->getValue(), 2);
+
+        if (failure.isEmpty() && bypassed)
+        {
+            // Well past the crossfade of a bypass switched on the way, an impulse.
+            const auto latency = waitForLatency (restored, bypassTrip.restored.channels,
+                                                 bypassTrip.restored.plugin.formatName == LV2PluginFormat::getFormatName());
+            AudioBuffer<float> input (2, 4096 + latency), output;
+            input.clear();
+            input.setSample (0, 2048, 1.0f);
+            input.setSample (1, 2048, 1.0f);
+            failure = process (restored, input, output, [] { return 512; });
+            if (failure.isEmpty() && std::abs (output.getSample (0, 2048 + latency) - 1.0f) > 1.0e-5f)
+                failure = "the restored instance processes: the impulse came out at " + String (output.getSample (0, 2048 + latency), 5);
+        }
+
+        validation.report ("state-values", String ("saved ") + (bypassed ? "bypassed" : "processing") + ", restored so", failure);
+    }
 }
 
 void checkPrepareTwice (Validation& validation)
@@ -335,24 +412,119 @@ void checkLatency (Validation& validation)
         }
     }
 }
+
+/** The host's own bypass switch: the only bypass among the parameters, and switched on and off
+    in the middle of a tone, a crossfade to the input exactly the reported latency late and back,
+    with no step in the output beyond what the tone itself has. */
+void checkHostBypass (Validation& validation)
+{
+    constexpr int blockSize = 256;
+
+    for (const auto sampleRate : validation.rates())
+    {
+        auto started = validation.start (sampleRate, blockSize, true);
+        auto& instance = *started.plugin.instance;
+        auto* hostBypass = instance.getBypassParameter();
+        const auto latency = started.latency;
+
+        StringArray bypasses;
+        for (auto* parameter : instance.getParameters())
+            if (parameter->getName (1024).containsIgnoreCase ("bypass"))
+                bypasses.add (parameter->getName (1024) + (parameter == hostBypass ? " (the host's)" : ""));
+        if (hostBypass != nullptr && ! instance.getParameters().contains (hostBypass))
+            bypasses.add (hostBypass->getName (1024) + " (the host's, not listed)");
+
+        validation.report ("host-bypass", rateText (sampleRate) + ": one bypass, the host's (" + bypasses.joinIntoString (", ") + ")",
+                           hostBypass == nullptr ? "the host has no bypass to switch"
+                           : bypasses.size() != 1 || ! instance.getParameters().contains (hostBypass) ? String ("more than one bypass, or one the host does not list")
+                                                                                                     : String());
+
+        if (hostBypass == nullptr)
+            continue;
+
+        // A steady tone, switched at block starts: on at 0.2 s, off at 0.5 s.
+        const auto frequency = 220.0;
+        AudioBuffer<float> input (2, (int) (0.8 * sampleRate));
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                input.setSample (channel, i, (channel == 0 ? 0.5f : 0.35f) * (float) std::sin (MathConstants<double>::twoPi * frequency * i / sampleRate));
+
+        const auto onAt = (int) (0.2 * sampleRate) / blockSize * blockSize;
+        const auto offAt = (int) (0.5 * sampleRate) / blockSize * blockSize;
+        AudioBuffer<float> output;
+        auto failure = process (instance, input, output, [] { return blockSize; }, [&] (int position)
+        {
+            if (position == onAt || position == offAt)
+                hostBypass->setValueNotifyingHost (position == onAt ? 1.0f : 0.0f);
+        });
+
+        // Once the switch has had a block and the plug-in's crossfade (at most 20 ms) to act, the
+        // output is the input, the reported latency late.
+        const auto settledFrom = onAt + blockSize + (int) (0.02 * sampleRate);
+        auto worstDifference = 0.0f;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = settledFrom; i < offAt; ++i)
+                worstDifference = jmax (worstDifference, std::abs (output.getSample (channel, i) - input.getSample (channel, i - latency)));
+
+        // The tone's own largest step between two samples, and the output's from 0.1 s on.
+        const auto toneStep = 0.5f * (float) (MathConstants<double>::twoPi * frequency / sampleRate);
+        auto worstStep = 0.0f;
+        auto worstStepAt = 0;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = (int) (0.1 * sampleRate); i < output.getNumSamples(); ++i)
+                if (const auto step = std::abs (output.getSample (channel, i) - output.getSample (channel, i - 1)); step > worstStep)
+                {
+                    worstStep = step;
+                    worstStepAt = i;
+                }
+
+        if (failure.isEmpty() && worstDifference > 1.0e-5f)
+            failure = "bypassed, the output differs from the input " + String (latency) + " samples late by up to "
+                      + String (worstDifference, 6);
+        if (failure.isEmpty() && worstStep > 2.0f * toneStep)
+            failure = "a click at sample " + String (worstStepAt) + ": a step of " + String (worstStep, 4) + " where the tone steps by "
+                      + String (toneStep, 4) + " at most";
+
+        validation.report ("host-bypass", rateText (sampleRate) + ": switched on and off in a tone, the input " + String (latency)
+                                              + " samples late, no click", failure);
+    }
+}
 } // namespace
 
 int validate (const Options& options)
 {
-    const std::pair<const char*, std::function<void (Validation&)>> checks[] {
+    std::vector<std::pair<const char*, std::function<void (Validation&)>>> checks {
         { "blocks", checkBlockSizes }, { "automation", checkAutomation }, { "state", checkState },
         { "state-values", checkStateValues }, { "prepare-twice", checkPrepareTwice }, { "latency", checkLatency },
+        { "host-bypass", checkHostBypass },
     };
 
     for (const auto& name : options.checks)
-        if (std::none_of (std::begin (checks), std::end (checks), [&] (const auto& check) { return name == check.first; }))
+        if (std::none_of (checks.begin(), checks.end(), [&] (const auto& check) { return name == check.first; }))
             throw HostError { "unknown check \"" + name + "\"", exitUsage };
 
-    Validation validation { options };
+    if (! options.checks.isEmpty())
+        checks.erase (std::remove_if (checks.begin(), checks.end(), [&] (const auto& check) { return ! options.checks.contains (check.first); }),
+                      checks.end());
+
+    // As a plug-in validator does: the checks in an order drawn from the seed, which also draws
+    // every random value, so that a failure can be repeated with the seed it printed.
+    auto seededOptions = options;
+    if (! options.seedGiven)
+        seededOptions.seed = Random::getSystemRandom().nextInt64() & 0xffffffffffffll;
+
+    Validation validation { seededOptions };
+    auto order = validation.randomFor (0);
+    for (auto i = (int) checks.size(); --i > 0;)
+        std::swap (checks[(size_t) i], checks[(size_t) order.nextInt (i + 1)]);
+
+    StringArray names;
+    for (const auto& check : checks)
+        names.add (check.first);
+    std::cout << "seed " << seededOptions.seed << ": " << names.joinIntoString (", ") << std::endl;
 
     for (const auto& [name, check] : checks)
-        if (options.checks.isEmpty() || options.checks.contains (name))
-            check (validation);
+        check (validation);
 
     std::cout << validation.passed + validation.failed << " cases, " << validation.failed << " failed" << std::endl;
     return validation.failed == 0 ? 0 : exitFailure;
