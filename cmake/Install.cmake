@@ -33,13 +33,15 @@ add_custom_target(zolv-manual ALL DEPENDS "${ZOLV_MANUAL_DIR}/manual.html")
 
 # The manual is installed beside the programs' documentation: below the prefix, or in
 # ~/.local/share/doc/zolv for a normal user's install, where the MANUAL button looks for
-# it (editor/ManualLocation.h). Install brings it up to date first, so it is there even
-# after a build of only some targets.
+# it (editor/ManualLocation.h). Install builds it first when a build of only some
+# targets left it out (a user who may not write the build folder installs what is there).
 install(CODE "
-    execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\" --target zolv-manual
-                    RESULT_VARIABLE zolv_manual_result)
-    if(NOT zolv_manual_result EQUAL 0)
-        message(FATAL_ERROR \"Building the user manual failed\")
+    if(NOT EXISTS \"${ZOLV_MANUAL_DIR}/manual.html\")
+        execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\" --target zolv-manual
+                        RESULT_VARIABLE zolv_manual_result)
+        if(NOT zolv_manual_result EQUAL 0)
+            message(WARNING \"The user manual could not be built; it is not installed\")
+        endif()
     endif()")
 install(CODE "
     set(ZOLV_VST3_INSTALL_DIR \"${ZOLV_VST3_INSTALL_DIR}\")

@@ -38,7 +38,7 @@ message(STATUS "ZOLV: plug-ins to ${zolv_vst3_dir} and ${zolv_lv2_dir}, programs
 file(INSTALL DESTINATION "${zolv_vst3_dir}" TYPE DIRECTORY USE_SOURCE_PERMISSIONS FILES "${ZOLV_VST3_BUNDLE}")
 file(INSTALL DESTINATION "${zolv_lv2_dir}" TYPE DIRECTORY USE_SOURCE_PERMISSIONS FILES "${ZOLV_LV2_BUNDLE}")
 file(INSTALL DESTINATION "${zolv_bin_dir}" TYPE EXECUTABLE FILES ${ZOLV_PROGRAMS})
-if(ZOLV_MANUAL_DIR)
+if(ZOLV_MANUAL_DIR AND EXISTS "${ZOLV_MANUAL_DIR}/manual.html")
     file(INSTALL DESTINATION "${zolv_doc_dir}" TYPE FILE FILES "${ZOLV_MANUAL_DIR}/manual.html")
     file(INSTALL DESTINATION "${zolv_doc_dir}" TYPE DIRECTORY FILES "${ZOLV_MANUAL_DIR}/pictures")
 endif()
