@@ -10,25 +10,14 @@
 #include "processor/ZOLVAPAudioProcessor.h"
 #include "state/StateDocument.h"
 #include "widgets/ButtonFlash.h"
+#include "editor/PaletteButton.h"
 
 namespace
 {
 using Attachment = juce::AudioProcessorValueTreeState;
 
-void applyPalette (zolv::BarButton& button, const zolv::ToggleColours& colours)
-{
-    button.setColours (colours.background, colours.text);
-    button.getProperties().set ("hoverARGB", (juce::int64) colours.hover.getARGB());
-    button.repaint();
-}
-
-void makeFlatPaletteButton (zolv::BarButton& button)
-{
-    button.setOutlined (false);
-    button.setPaletteStyle (true);
-    button.setCornerRadius (12.0f);
-    button.setRoundedCorners (true, true, true, true);
-}
+using zolv::palette::applyPalette;
+using zolv::palette::makeFlatPaletteButton;
 } // namespace
 
 struct ZOLVAPAudioProcessorEditor::Attachments
