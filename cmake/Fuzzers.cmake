@@ -19,6 +19,7 @@ set(ZOLV_FUZZ_COMPILE_OPTIONS
     -g)
 
 target_compile_options(ZOLV PRIVATE -fsanitize=fuzzer-no-link ${ZOLV_FUZZ_COMPILE_OPTIONS})
+target_compile_options(zolv_engine PRIVATE -fsanitize=fuzzer-no-link ${ZOLV_FUZZ_COMPILE_OPTIONS})
 # Whatever else links the shared code needs the sanitizer runtimes too.
 target_link_options(ZOLV INTERFACE -fsanitize=${ZOLV_FUZZ_SANITIZERS})
 

@@ -1,19 +1,14 @@
-# The lock-free and hand-over code also runs under ThreadSanitizer. It needs no JUCE,
-# so it builds on its own, quickly, with the sanitizer's instrumentation.
-set(ZOLV_TSAN_SOURCES
+# The lock-free and hand-over code also runs under ThreadSanitizer: the whole gate
+# engine and the display ring. They need only JUCE's core and audio basics, so they
+# build on their own, quickly, with the sanitizer's instrumentation.
+add_executable(zolv-tsan-tests
+    ${ZOLV_ENGINE_SOURCES}
     processor/DisplayFeed.cpp
-    processor/LearnProfile.cpp
-    processor/LearnEngine.cpp
-    processor/GateChunkValues.cpp
-    processor/GateDetector.cpp
-    processor/TailSplit.cpp
-    processor/TuningValues.cpp
     tests/DisplayRingTest.cpp
     tests/LearnEngineTest.cpp
     tests/LearnProfileTest.cpp)
-
-add_executable(zolv-tsan-tests ${ZOLV_TSAN_SOURCES})
-target_include_directories(zolv-tsan-tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+zolv_use_engine_configuration(zolv-tsan-tests)
+target_link_libraries(zolv-tsan-tests PRIVATE juce::juce_audio_basics)
 target_compile_options(zolv-tsan-tests PRIVATE -fsanitize=thread -O1 -g)
 target_link_options(zolv-tsan-tests PRIVATE -fsanitize=thread)
 target_link_libraries(zolv-tsan-tests PRIVATE GTest::gtest GTest::gtest_main)
@@ -30,7 +25,7 @@ set_tests_properties(ThreadSanitizer.LearnHandOverAndDisplayRing PROPERTIES
 # defines, include folders) is the plug-in's own, taken from the shared-code target.
 function(zolv_add_instrumented_tests target)
     cmake_parse_arguments(ARG "" "" "FLAGS;SOURCES" ${ARGN})
-    add_executable(${target} ${ZOLV_SOURCES} tests/TestMain.cpp ${ARG_SOURCES})
+    add_executable(${target} ${ZOLV_SOURCES} ${ZOLV_ENGINE_SOURCES} tests/TestMain.cpp ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE
         juce::juce_audio_utils
         juce::juce_dsp

@@ -21,7 +21,7 @@ target_sources(zolv-host PRIVATE
     tools/host/Validate.cpp
     tools/host/Bench.cpp
     tools/host/Lv2Complaints.cpp
-    state/StrictUtf8.cpp)
+    presets/StrictUtf8.cpp)
 # The host builds one file of the plug-in code (a text check) from the source tree.
 target_include_directories(zolv-host PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_compile_definitions(zolv-host PRIVATE

@@ -1,7 +1,7 @@
 #include "editor/ZOLVAPAudioProcessorEditor.h"
 
 #include "presets/PresetStore.h"
-#include "processor/ParameterIds.h"
+#include "engine/ParameterIds.h"
 #include "processor/ZOLVAPAudioProcessor.h"
 
 // Loading and stepping through presets from the window.

@@ -1,6 +1,6 @@
 #include "editor/ZOLVAPAudioProcessorEditor.h"
 
-#include "processor/ParameterIds.h"
+#include "engine/ParameterIds.h"
 #include "processor/ZOLVAPAudioProcessor.h"
 
 // The window's keyboard shortcuts.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/LearnProfile.h"
+#include "engine/LearnProfile.h"
 
 #include <juce_core/juce_core.h>
 

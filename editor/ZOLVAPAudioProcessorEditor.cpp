@@ -6,7 +6,7 @@
 #include "look/Colours.h"
 #include "look/Fonts.h"
 #include "look/TransparentButtonLNF.h"
-#include "processor/ParameterIds.h"
+#include "engine/ParameterIds.h"
 #include "processor/ZOLVAPAudioProcessor.h"
 #include "state/StateDocument.h"
 #include "widgets/ButtonFlash.h"

@@ -9,7 +9,7 @@
 #include "look/TransparentCalloutLaf_Global.h"
 #include "look/VelgarHitboxLNF.h"
 #include "presets/PresetList.h"
-#include "processor/TuningValues.h"
+#include "engine/TuningValues.h"
 #include "state/SlotState.h"
 #include "widgets/BarButton.h"
 #include "widgets/EphemeralOverlay.h"

@@ -1,7 +1,7 @@
 #include "PresetStore.h"
 
-#include "state/ParameterTree.h"
-#include "state/StrictUtf8.h"
+#include "presets/ParameterTree.h"
+#include "presets/StrictUtf8.h"
 
 #include "PresetXml.h"
 

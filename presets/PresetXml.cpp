@@ -1,6 +1,6 @@
 #include "PresetXml.h"
 
-#include "state/ParameterTree.h"
+#include "presets/ParameterTree.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/LearnProfile.h"
+#include "engine/LearnProfile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

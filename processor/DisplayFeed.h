@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GateMode.h"
+#include "engine/GateMode.h"
 
 #include <atomic>
 #include <cstdint>

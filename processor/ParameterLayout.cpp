@@ -1,7 +1,7 @@
 #include "ParameterLayout.h"
 
-#include "ParameterIds.h"
-#include "ParameterText.h"
+#include "engine/ParameterIds.h"
+#include "state/ParameterText.h"
 
 #include <algorithm>
 

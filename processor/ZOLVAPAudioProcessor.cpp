@@ -1,12 +1,12 @@
 #include "ZOLVAPAudioProcessor.h"
 
-#include "DspHelpers.h"
-#include "ParameterIds.h"
+#include "engine/DspHelpers.h"
+#include "engine/ParameterIds.h"
 #include "ParameterLayout.h"
-#include "TailSplit.h"
+#include "engine/TailSplit.h"
 #include "editor/ZOLVAPAudioProcessorEditor.h"
 #include "presets/PresetXml.h"
-#include "state/ParameterTree.h"
+#include "presets/ParameterTree.h"
 #include "state/StateDocument.h"
 
 #include <algorithm>
@@ -43,6 +43,8 @@ ZOLVAPAudioProcessor::ZOLVAPAudioProcessor()
 
     for (auto* id : ids::tracked)
         parameters.addParameterListener (id, this);
+
+    trace.staging = &displayStaging;
 
     presetStore.beforeSave = [this] (juce::XmlElement& xml) { writeLearnProfileXml (xml); };
     presetStore.afterLoad = [this] (const juce::XmlElement& xml) { readLearnProfileXml (xml); };
@@ -83,18 +85,13 @@ void ZOLVAPAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
 
     chunkCapacity = std::max (maximumExpectedSamplesPerBlock, minimumChunkCapacity);
 
-    // The detector's sidechain: mode equaliser, tilt and the user's filters, and the
-    // scratch buffer that holds the detector signal of one chunk.
-    sidechain.prepare (sampleRate, chunkCapacity, params, tuning.snapshot());
-    classifier.prepare (sampleRate);
-    debleed.prepare (sampleRate, dsp::debleedCutFor (params.debleedPercent, tuning.get (zolv::cutHz)));
+    engine.prepare (sampleRate, chunkCapacity, params, tuning.snapshot());
+    dryScratch.setSize (2, chunkCapacity);
 
-    gateGainTrace.assign ((size_t) chunkCapacity, 1.0f);
-    hitTrace.assign ((size_t) chunkCapacity, Hit { 0, 0.0f });
-    numLastHits = 0;
+    trace.gains.assign ((size_t) chunkCapacity, 1.0f);
+    trace.hits.assign ((size_t) chunkCapacity, Hit { 0, 0.0f });
+    trace.numHits = 0;
     displayStaging.prepare (chunkCapacity);
-
-    lookAheadDelay.prepare (sampleRate, chunkCapacity);
 
     // The host is told a changed latency through the asynchronous update. A latency
     // still waiting for that update when the last release cancelled it is posted
@@ -109,25 +106,13 @@ void ZOLVAPAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     if (juce::MessageManager::existsAndIsCurrentThread())
         handleUpdateNowIfNeeded();
 
-    learn.prepare (sampleRate);
-
     if (wrapperType == wrapperType_LV2)
         publishParameterValues();
-
-    detector.prepare (sampleRate);
-    envelope.prepare();
-    traceDelay.fill (envelope.getRecord().gain);
-    traceDelayIndex = 0;
 
     bypassFade.prepare (sampleRate, params.bypass);
 
     inputGain = dsp::decibelsToGain (params.inDecibels);
     outputGain = dsp::decibelsToGain (params.outDecibels);
-    reductionGain = dsp::decibelsToGain (params.reductionDecibels);
-
-    previousMode = params.mode;
-    previousMixing = params.mixing;
-    previousDebleedLive = tuning.getDebleedLive();
     startFresh = true;
 }
 
@@ -135,12 +120,8 @@ void ZOLVAPAudioProcessor::startFromParameters (const ParameterSnapshot& params,
 {
     inputGain = dsp::decibelsToGain (params.inDecibels);
     outputGain = dsp::decibelsToGain (params.outDecibels);
-    reductionGain = dsp::decibelsToGain (params.reductionDecibels);
     bypassFade.snapTo (params.bypass || bypassedByHost);
-    sidechain.snapTo (params, tuningNow);
-    previousMode = params.mode;
-    previousMixing = params.mixing;
-    previousDebleedLive = tuningNow.debleedLive;
+    engine.snapTo (params, tuningNow);
     startFresh = false;
 }
 
@@ -219,183 +200,56 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
         return;
     }
 
-    // A NaN or infinite sample from upstream is taken as silence: let into the filters
-    // and followers it would leave them broken for good, not just for one block.
+    // A NaN or infinite sample from upstream is taken as silence, here already so that
+    // the display never shows it.
     for (int channel = 0; channel < numChannels; ++channel)
         for (int i = 0; i < numSamples; ++i)
             if (! std::isfinite (channels[channel][i]))
                 channels[channel][i] = 0.0f;
 
-    const auto params = ParameterSnapshot::read (raw);
-    const auto tuningNow = tuning.snapshot();
+    dsp::GateSettings settings;
+    settings.params = ParameterSnapshot::read (raw);
+    settings.tuning = tuning.snapshot();
+    const auto& params = settings.params;
     if (startFresh)
-        startFromParameters (params, tuningNow);
-
-    // A learn profile handed over by the message thread, then a pending learn command.
-    learn.beginChunk (params.mode, tuningNow, params.thresholdDecibels);
-
-    // Switching "Mode" or "Mixing" starts the smoothed instrument score over; switching
-    // "Mixing" or the de-bleed split forgets a scheduled look-ahead trigger, the
-    // de-bleed state, the cymbal likelihood and the periodicity.
-    if (params.mode != previousMode || params.mixing != previousMixing)
-        classifier.resetSmoothedScore (params.mode);
-    if (params.mixing != previousMixing || tuningNow.debleedLive != previousDebleedLive)
-    {
-        detector.resetLookAhead();
-        debleed.reset();
-        classifier.resetForSplitChange();
-    }
-    previousMode = params.mode;
-    previousMixing = params.mixing;
-    previousDebleedLive = tuningNow.debleedLive;
+        startFromParameters (params, settings.tuning);
 
     const auto latency = latencyForMixing (params.mixing);
     if (latency != lastRequestedLatency && latency != currentLatency)
         postLatency (latency);
     lastRequestedLatency = latency;
+    settings.latencySamples = currentLatency;
 
     bypassFade.setBypassed (params.bypass || bypassedByHost);
-    const bool processingActive = ! bypassFade.isFullyBypassed();
+    settings.active = ! bypassFade.isFullyBypassed();
 
     applyInputGain (channels, numChannels, numSamples, dsp::decibelsToGain (params.inDecibels));
 
     // The editor's waveform shows the input after the input gain, also while bypassed.
-    const auto feedDisplay = displayActive.load (std::memory_order_relaxed);
-    if (feedDisplay)
+    trace.feedDisplay = displayActive.load (std::memory_order_relaxed);
+    if (trace.feedDisplay)
         displayStaging.capture (channels[0], numSamples, params.mode);
+    trace.numHits = 0;
 
-    // What the detector hears: the conditioned sidechain in the drum modes, the input
-    // itself in "Basic" (then it reads the very samples this chunk overwrites with its
-    // output, each one before it is overwritten).
-    dsp::SidechainConditioner::DetectorSignal detectorSignal;
-    detectorSignal.channels[0] = channels[0];
-    detectorSignal.channels[1] = numChannels > 1 ? channels[1] : nullptr;
-    if (processingActive)
-        detectorSignal = sidechain.condition (channels, numChannels, numSamples, params, tuningNow);
-    const auto* const* detectorChannels = detectorSignal.channels;
+    float* dry[2] = { dryScratch.getWritePointer (0), dryScratch.getWritePointer (1) };
+    engine.process (channels, dry, numChannels, numSamples, settings, &trace);
 
-    const auto gate = dsp::computeGateChunkValues (params, tuningNow, currentSampleRate, currentLatency);
-    const auto debleedValues = dsp::computeDebleedChunkValues (params, tuningNow, currentSampleRate, currentLatency);
-    const auto linearPhase = debleedValues.mixingPath;
-    if (processingActive)
-        debleed.beginChunk (debleedValues, numSamples);
-
-    // The floor follows "Reduction" with a ramp across the chunk.
-    const auto previousFloor = reductionGain;
-    reductionGain = dsp::decibelsToGain (params.reductionDecibels);
-    const auto floorStep = numSamples > 1 ? (reductionGain - previousFloor) / (float) (numSamples - 1) : 0.0f;
-
-    const auto classifierValues = dsp::computeClassifierChunkValues (params, tuningNow);
-    const auto isDrum = isDrumMode (params.mode);
-    numLastHits = 0;
-
+    // The bypass crossfades to the dry signal held back by the same latency; then the
+    // output gain, ramped across the chunk.
     const auto previousOutputGain = outputGain;
     const auto newOutputGain = dsp::decibelsToGain (params.outDecibels);
     const auto outputStep = numSamples > 1 ? (newOutputGain - previousOutputGain) / (float) (numSamples - 1) : 0.0f;
-    const auto delaySamples = std::clamp (currentLatency, 0, lookAheadDelay.getLength() - 1);
-    auto gateGain = envelope.getRecord().gain;
-
-    // The linear-phase split reads the audio 64 samples early; its FIR gives them back.
-    const auto splitDelaySamples = linearPhase ? std::max (0, delaySamples - dsp::DebleedFirTable::centreTap) : delaySamples;
-
     for (int i = 0; i < numSamples; ++i)
     {
-        float delayed[2] = {}, splitInput[2] = {}, wet[2] = {};
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            delayed[channel] = lookAheadDelay.writeAndRead (channel, channels[channel][i], delaySamples);
-            splitInput[channel] = lookAheadDelay.read (channel, splitDelaySamples);
-            wet[channel] = delayed[channel];
-        }
-
-        if (processingActive)
-        {
-            const auto input0 = channels[0][i];
-            const auto input1 = numChannels > 1 ? channels[1][i] : input0;
-            const auto levels = detector.measure (detectorChannels, numChannels, i, input0, input1, gate);
-            if (feedDisplay)
-                displayStaging.setEnvelope (i, levels.slow);
-
-            // Is it the selected drum? The score, scaled (and maybe vetoed) by a learned
-            // profile, then judged against the acceptance levels.
-            const auto detector0 = detectorChannels[0][i];
-            const auto detector1 = numChannels > 1 ? detectorChannels[1][i] : detector0;
-            const auto frame = classifier.analyse (0.5f * (input0 + input1), 0.5f * (detector0 + detector1), levels, classifierValues);
-            const auto judged = learn.getMatch().judge (classifier.score (frame, levels, gate, classifierValues), frame);
-            // The periodicity measure is kept per sample (measured when its countdown runs
-            // out), so where the host's blocks begin never changes a decision.
-            classifier.advancePeriodicity (1, classifierValues);
-            dsp::ScoreVerdict verdict;
-            verdict.judgedScore = judged.score;
-            if (isDrum)
-                verdict = dsp::acceptScore (judged.score, levels.transientness, judged.veto, classifierValues);
-            const dsp::TriggerAcceptance acceptance { verdict.weak, verdict.strong, verdict.veto, learn.getMatch().applied };
-
-            const auto trigger = detector.decideTrigger (levels, acceptance, detectorChannels, numChannels, i,
-                                                         numSamples, currentLatency, gate);
-            learn.processSample (frame, levels, verdict, gate);
-            detector.advanceLookAhead (levels.slow, gate);
-
-            const auto wasOpen = ! envelope.getRecord().closed;
-            const auto floorGain = numSamples > 1 ? previousFloor + (float) i * floorStep : reductionGain;
-            gateGain = envelope.process (trigger, levels.slow, levels.audio, floorGain, gate);
-
-            // De-bleed: the band above the cut of the gated signal, lowered between hits.
-            const auto recognised = ! isDrum || ((verdict.strong || verdict.judgedScore >= debleedValues.okScore) && ! verdict.veto);
-            dsp::DebleedSampleInputs hit;
-            hit.freshAttack = envelope.startedAttack();
-            hit.trigger = trigger;
-            hit.recognised = recognised;
-            hit.onsetWhileOpen = wasOpen && levels.onset && levels.audio > gate.onsetFloor
-                              && (levels.fast > gate.lowerGain || levels.slow > gate.farGain || levels.audio > gate.thresholdGain);
-            hit.gateOpen = ! envelope.getRecord().closed;
-            hit.gateGain = gateGain;
-            hit.slowLevel = levels.slow;
-            hit.thresholdGain = gate.thresholdGain;
-            hit.cymbalLikelihood = classifier.getCymbalLikelihood();
-            hit.detector[0] = detector0;
-            hit.detector[1] = detector1;
-            hit.numChannels = numChannels;
-
-            const auto highGain = debleed.highBandGain (hit, debleedValues);
-            const auto hfGain = debleed.compressorGain (delayed, numChannels, debleedValues);
-            for (int channel = 0; channel < numChannels; ++channel)
-                wet[channel] = debleed.processChannel (channel, splitInput[channel] * gateGain, linearPhase, highGain, hfGain);
-
-            if (hit.freshAttack)
-                hitTrace[(size_t) numLastHits++] = { i + (linearPhase ? dsp::DebleedFirTable::centreTap : 0), verdict.judgedScore };
-        }
-        else
-        {
-            debleed.compressorGain (delayed, numChannels, debleedValues);
-            for (int channel = 0; channel < numChannels; ++channel)
-                debleed.rest (channel, splitInput[channel] * gateGain, linearPhase);
-        }
-
-        // The gain as the output hears it: 64 samples later on the linear-phase path.
-        auto tracedGain = gateGain;
-        if (linearPhase)
-        {
-            std::swap (tracedGain, traceDelay[(size_t) traceDelayIndex]);
-            traceDelayIndex = (traceDelayIndex + 1) % (int) traceDelay.size();
-        }
-        gateGainTrace[(size_t) i] = tracedGain;
-
         const auto mix = bypassFade.nextMix();
         const auto gain = previousOutputGain + (float) i * outputStep;
-
-        // Both channels carry the same gate gain.
         for (int channel = 0; channel < numChannels; ++channel)
-            channels[channel][i] = (wet[channel] * mix + delayed[channel] * (1.0f - mix)) * gain;
-
-        lookAheadDelay.advance();
+            channels[channel][i] = (channels[channel][i] * mix + dry[channel][i] * (1.0f - mix)) * gain;
     }
-
     outputGain = newOutputGain;
 
-    if (feedDisplay)
+    if (trace.feedDisplay)
         displayStaging.pushTo (displayRing);
-
 }
 
 //==============================================================================
@@ -405,7 +259,7 @@ double ZOLVAPAudioProcessor::getTailLengthSeconds() const
 
     const auto t = std::max (valueOf (raw.tail), 5.0f);
     const auto split = splitTail (t, gateModeFromRaw (valueOf (raw.mode)));
-    return (split.r1 + split.r2 + std::max (valueOf (raw.hold), 0.0f)) * 0.001;
+    return (split.holdMs + split.releaseMs + std::max (valueOf (raw.hold), 0.0f)) * 0.001;
 }
 
 //==============================================================================
@@ -537,18 +391,18 @@ void ZOLVAPAudioProcessor::setCurrentProgram (int index)
 
 void ZOLVAPAudioProcessor::writeLearnProfileXml (juce::XmlElement& presetXml) const
 {
-    zolv::writeLearnProfileXml (presetXml, learn.getProfileForSaving());
+    zolv::writeLearnProfileXml (presetXml, engine.getLearn().getProfileForSaving());
 }
 
 void ZOLVAPAudioProcessor::readLearnProfileXml (const juce::XmlElement& presetXml)
 {
-    learn.loadProfile (zolv::readLearnProfileXml (presetXml));
+    engine.getLearn().loadProfile (zolv::readLearnProfileXml (presetXml));
     notifyEditorOfChange();
 }
 
 std::unique_ptr<juce::XmlElement> ZOLVAPAudioProcessor::writePresetXml()
 {
-    return zolv::writePresetXml (parameters, learn.getProfileForSaving());
+    return zolv::writePresetXml (parameters, engine.getLearn().getProfileForSaving());
 }
 
 bool ZOLVAPAudioProcessor::readPresetXml (const juce::XmlElement& presetXml)

@@ -1,17 +1,11 @@
 #pragma once
 
 #include "BypassFade.h"
-#include "DebleedStage.h"
 #include "DisplayFeed.h"
-#include "GateDetector.h"
-#include "GateEnvelope.h"
 #include "HostBypassFollower.h"
-#include "InstrumentClassifier.h"
-#include "LearnEngine.h"
-#include "LookAheadDelay.h"
-#include "ParameterSnapshot.h"
-#include "SidechainConditioner.h"
-#include "TuningValues.h"
+#include "engine/GateEngine.h"
+#include "engine/ParameterSnapshot.h"
+#include "engine/TuningValues.h"
 #include "presets/PresetStore.h"
 #include "state/SlotState.h"
 
@@ -103,13 +97,13 @@ public:
 
     //==============================================================================
     /** LEARN, from the editor (message thread). */
-    void requestLearnStart() { learn.requestLearnStart(); }
-    void requestLearnStop() { learn.requestLearnStop(); }
-    void requestLearnClear() { learn.requestLearnClear(); }
-    const zolv::LearnStatus& getLearnStatus() const noexcept { return learn.getStatus(); }
+    void requestLearnStart() { engine.getLearn().requestLearnStart(); }
+    void requestLearnStop() { engine.getLearn().requestLearnStop(); }
+    void requestLearnClear() { engine.getLearn().requestLearnClear(); }
+    const zolv::LearnStatus& getLearnStatus() const noexcept { return engine.getLearn().getStatus(); }
     /** A profile read from a session or a preset; the audio thread adopts it at its next chunk. */
-    void loadLearnProfile (const zolv::LearnProfile& profile) { learn.loadProfile (profile); }
-    zolv::LearnProfile getLearnProfileForSaving() const { return learn.getProfileForSaving(); }
+    void loadLearnProfile (const zolv::LearnProfile& profile) { engine.getLearn().loadProfile (profile); }
+    zolv::LearnProfile getLearnProfileForSaving() const { return engine.getLearn().getProfileForSaving(); }
 
     /** The input and detector envelope, sample by sample, while an editor is open. */
     zolv::DisplayRing& getDisplayRing() noexcept { return displayRing; }
@@ -126,8 +120,8 @@ public:
         int sample;
         float score;
     };
-    const Hit* getLastHits() const noexcept { return hitTrace.data(); }
-    int getNumLastHits() const noexcept { return numLastHits; }
+    const Hit* getLastHits() const noexcept { return trace.hits.data(); }
+    int getNumLastHits() const noexcept { return trace.numHits; }
 
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
     zolv::PresetStore& getPresetStore() noexcept { return presetStore; }
@@ -163,11 +157,12 @@ public:
 
     /** The gate's gain for each sample of the last chunk processed (a whole block when
         it was no longer than the chunk capacity), aligned with the block's output. */
-    const float* getLastGateGains() const noexcept { return gateGainTrace.data(); }
+    const float* getLastGateGains() const noexcept { return trace.gains.data(); }
 
-    const zolv::dsp::SidechainConditioner& getSidechain() const noexcept { return sidechain; }
-    const zolv::dsp::DebleedStage& getDebleed() const noexcept { return debleed; }
-    const zolv::dsp::InstrumentClassifier& getClassifier() const noexcept { return classifier; }
+    const zolv::dsp::GateEngine& getEngine() const noexcept { return engine; }
+    const zolv::dsp::SidechainConditioner& getSidechain() const noexcept { return engine.getSidechain(); }
+    const zolv::dsp::DebleedStage& getDebleed() const noexcept { return engine.getDebleed(); }
+    const zolv::dsp::InstrumentClassifier& getClassifier() const noexcept { return engine.getClassifier(); }
 
 private:
     void processBlocks (juce::AudioBuffer<float>&, bool hostBypass);
@@ -190,7 +185,6 @@ private:
     // Gains carried from one chunk to the next so that every change is a ramp.
     float inputGain = 1.0f;
     float outputGain = 1.0f;
-    float reductionGain = 0.0f;
 
     // The audio thread switches its delay at once; the host is told on the message thread.
     int currentLatency = 0;
@@ -198,28 +192,31 @@ private:
     std::atomic<int> pendingLatency { 0 };
     std::atomic<bool> latencyChanged { false };
 
+    /** What the engine reports of each chunk: the gate gains and attacks for whoever
+        calls processBlock, the detector level for the display while it is fed. */
+    struct ChunkTrace : zolv::dsp::GateObserver
+    {
+        void detectorLevel (int i, float slowLevel) noexcept override
+        {
+            if (feedDisplay)
+                staging->setEnvelope (i, slowLevel);
+        }
+        void gateGain (int i, float gain) noexcept override { gains[(size_t) i] = gain; }
+        void attack (int i, float judgedScore) noexcept override { hits[(size_t) numHits++] = { i, judgedScore }; }
+
+        zolv::dsp::DisplayStaging* staging = nullptr;
+        bool feedDisplay = false;
+        std::vector<float> gains;
+        std::vector<Hit> hits;
+        int numHits = 0;
+    };
+
     zolv::dsp::BypassFade bypassFade;
-    zolv::dsp::LookAheadDelay lookAheadDelay;
-    zolv::dsp::SidechainConditioner sidechain;
-    zolv::dsp::GateDetector detector;
-    zolv::dsp::GateEnvelope envelope;
-    zolv::dsp::DebleedStage debleed;
-    zolv::dsp::InstrumentClassifier classifier;
-    zolv::dsp::LearnEngine learn { [this] { notifyEditorOfChange(); } };
+    zolv::dsp::GateEngine engine { [this] { notifyEditorOfChange(); } };
+    juce::AudioBuffer<float> dryScratch;
     zolv::DisplayRing displayRing;
     zolv::dsp::DisplayStaging displayStaging;
-    std::vector<Hit> hitTrace;
-    int numLastHits = 0;
-    std::vector<float> gateGainTrace;
-    // The linear-phase split delays the gated signal by 64 samples; the gain trace
-    // follows it so that it stays aligned with the output.
-    std::array<float, 64> traceDelay {};
-    int traceDelayIndex = 0;
-
-    // Values of the previous chunk, to notice switches that reset detector state.
-    zolv::GateMode previousMode = zolv::GateMode::basic;
-    bool previousMixing = true;
-    bool previousDebleedLive = false;
+    ChunkTrace trace;
 
     // Set for the blocks a host hands to processBlockBypassed (audio thread).
     bool bypassedByHost = false;
@@ -230,8 +227,8 @@ private:
 
     // Both A/B slots with their preset references, baselines and dirty flags.
     zolv::SlotState slots { parameters,
-                            { [this] { return learn.getProfileForSaving(); },
-                              [this] (const zolv::LearnProfile& profile) { learn.loadProfile (profile); },
+                            { [this] { return engine.getLearn().getProfileForSaving(); },
+                              [this] (const zolv::LearnProfile& profile) { engine.getLearn().loadProfile (profile); },
                               [this] { notifyEditorOfChange(); } } };
 
     // After the slots: loads and saves go through the live parameters and the learn profile.

@@ -1,7 +1,7 @@
 #include "DirtyTracker.h"
 
-#include "ParameterTree.h"
-#include "processor/ParameterText.h"
+#include "presets/ParameterTree.h"
+#include "state/ParameterText.h"
 
 #include <cmath>
 #include <cstring>

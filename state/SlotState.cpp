@@ -1,9 +1,9 @@
 #include "SlotState.h"
 
-#include "ParameterTree.h"
+#include "presets/ParameterTree.h"
 #include "presets/PresetStore.h"
 #include "presets/PresetXml.h"
-#include "processor/ParameterIds.h"
+#include "engine/ParameterIds.h"
 
 namespace zolv
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DirtyTracker.h"
-#include "processor/LearnProfile.h"
+#include "engine/LearnProfile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #include "StateDocument.h"
 
-#include "ParameterTree.h"
+#include "presets/ParameterTree.h"
 #include "presets/PresetXml.h"
 
 #include <limits>

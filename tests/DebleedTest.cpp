@@ -1,8 +1,8 @@
 #include "ProcessorTestSupport.h"
 
-#include "processor/Curves.h"
-#include "processor/DebleedStage.h"
-#include "processor/DspHelpers.h"
+#include "engine/Curves.h"
+#include "engine/DebleedStage.h"
+#include "engine/DspHelpers.h"
 
 #include <gtest/gtest.h>
 

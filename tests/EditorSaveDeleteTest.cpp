@@ -5,7 +5,7 @@
 #include "editor/popups/EmbeddedDialogHost.h"
 #include "editor/popups/PresetNameContent.h"
 #include "presets/PresetStore.h"
-#include "processor/ParameterIds.h"
+#include "engine/ParameterIds.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-#include "processor/ParameterIds.h"
+#include "engine/ParameterIds.h"
 
 namespace
 {

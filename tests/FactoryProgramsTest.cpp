@@ -5,7 +5,7 @@
 #include "EditorTestSupport.h"
 
 #include "presets/PresetStore.h"
-#include "processor/ParameterIds.h"
+#include "engine/ParameterIds.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "processor/GateDetector.h"
+#include "engine/GateDetector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "processor/Curves.h"
-#include "processor/GateEnvelope.h"
+#include "engine/Curves.h"
+#include "engine/GateEnvelope.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ TEST (GateEnvelope, OpensWithA96SampleRaisedCosineAttack)
 
 TEST (GateEnvelope, HoldsForR1ThenReleasesWithTimeConstantR2)
 {
-    struct Case { GateMode mode; float tail; float r1Ms, r2Ms; };
+    struct Case { GateMode mode; float tail; float holdMs, releaseMs; };
     const Case cases[] = { { GateMode::basic, 100, 52, 67 }, { GateMode::basic, 20, 4, 16 }, { GateMode::snare, 5, 1, 4 },
                            { GateMode::toms, 1000, 520, 722.2f } };
 
@@ -62,15 +62,15 @@ TEST (GateEnvelope, HoldsForR1ThenReleasesWithTimeConstantR2)
     {
         SCOPED_TRACE ("tail " + std::to_string (c.tail));
         const auto v = valuesFor (c.mode, c.tail);
-        const auto holdSamples = (int) std::lround (c.r1Ms * 48.0);
+        const auto holdSamples = (int) std::lround (c.holdMs * 48.0);
         EXPECT_EQ (v.holdSamples, holdSamples);
-        EXPECT_NEAR (v.releaseCoefficient, std::exp (-1.0 / (c.r2Ms * 48.0)), 1.0e-7);
+        EXPECT_NEAR (v.releaseCoefficient, std::exp (-1.0 / (c.releaseMs * 48.0)), 1.0e-7);
 
         const auto floorGain = 0.0f;
         Drive d;
         d.run (2000, true, 0.5f, floorGain, v);      // open (the trigger keeps reloading the hold)
         const auto dropAt = d.gains.size();
-        const auto releaseLength = holdSamples + v.releaseBlendSamples + 4 * (int) (c.r2Ms * 48.0f);
+        const auto releaseLength = holdSamples + v.releaseBlendSamples + 4 * (int) (c.releaseMs * 48.0f);
         d.run (releaseLength, false, 0.0f, floorGain, v); // the level is gone
 
         // Fully open through the hold.
@@ -78,9 +78,9 @@ TEST (GateEnvelope, HoldsForR1ThenReleasesWithTimeConstantR2)
             ASSERT_EQ (d.gains[dropAt + (size_t) i], 1.0f) << "hold sample " << i;
         EXPECT_LT (d.gains[dropAt + (size_t) (holdSamples + v.releaseBlendSamples)], 1.0f);
 
-        // After the short blend, every r2 ms the gain falls by a factor e.
+        // After the short blend, every release time constant the gain falls by a factor e.
         const auto afterBlend = dropAt + (size_t) (holdSamples + v.releaseBlendSamples + 10);
-        const auto oneTimeConstant = (size_t) std::lround (c.r2Ms * 48.0);
+        const auto oneTimeConstant = (size_t) std::lround (c.releaseMs * 48.0);
         EXPECT_NEAR (d.gains[afterBlend + oneTimeConstant] / d.gains[afterBlend], std::exp (-1.0), 2.0e-3);
     }
 }

@@ -1,4 +1,4 @@
-#include "processor/InstrumentClassifier.h"
+#include "engine/InstrumentClassifier.h"
 
 #include <gtest/gtest.h>
 

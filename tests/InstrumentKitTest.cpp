@@ -1,5 +1,5 @@
-#include "processor/DspHelpers.h"
-#include "processor/InstrumentClassifier.h"
+#include "engine/DspHelpers.h"
+#include "engine/InstrumentClassifier.h"
 #include "tools/common/DrumTrack.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "processor/FeatureBands.h"
-#include "processor/InstrumentScore.h"
+#include "engine/FeatureBands.h"
+#include "engine/InstrumentScore.h"
 
 #include <gtest/gtest.h>
 

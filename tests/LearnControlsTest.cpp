@@ -5,7 +5,7 @@
 
 #include "editor/LearnReadout.h"
 #include "look/Colours.h"
-#include "processor/ParameterIds.h"
+#include "engine/ParameterIds.h"
 #include "tools/common/DrumTrack.h"
 #include "widgets/LearnProgressBar.h"
 

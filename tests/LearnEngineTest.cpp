@@ -1,5 +1,5 @@
-#include "processor/DspHelpers.h"
-#include "processor/LearnEngine.h"
+#include "engine/DspHelpers.h"
+#include "engine/LearnEngine.h"
 
 #include <gtest/gtest.h>
 

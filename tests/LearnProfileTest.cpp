@@ -1,4 +1,4 @@
-#include "processor/LearnProfile.h"
+#include "engine/LearnProfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "processor/ParameterIds.h"
+#include "engine/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 #include "processor/ZOLVAPAudioProcessor.h"
 

@@ -1,4 +1,4 @@
-#include "processor/ParameterText.h"
+#include "state/ParameterText.h"
 #include "processor/ZOLVAPAudioProcessor.h"
 
 #include <gtest/gtest.h>

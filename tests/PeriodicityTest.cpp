@@ -1,4 +1,4 @@
-#include "processor/Periodicity.h"
+#include "engine/Periodicity.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // presets, atomic saves and lenient, safe loads.
 
 #include "presets/PresetStore.h"
-#include "processor/ParameterIds.h"
+#include "engine/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 
 #include "BinaryData.h"

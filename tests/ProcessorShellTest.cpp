@@ -1,7 +1,7 @@
 #include "ProcessorTestSupport.h"
 
 #include "processor/BypassFade.h"
-#include "processor/TailSplit.h"
+#include "engine/TailSplit.h"
 
 #include <gtest/gtest.h>
 
@@ -482,7 +482,7 @@ TEST_F (ProcessorShell, UnpreparedOrEmptyBlocksAreLeftAlone)
 TEST (TailSplit, SplitsTheTailIntoHoldAndRelease)
 {
     using zolv::GateMode;
-    struct Case { float t; GateMode mode; float r1, r2; };
+    struct Case { float t; GateMode mode; float holdMs, releaseMs; };
     const Case cases[] = {
         { 100, GateMode::basic, 52, 67 }, { 20, GateMode::basic, 4, 16 }, { 5, GateMode::kick, 1, 4 },
         { 1000, GateMode::toms, 520, 722.2f }, { 100, GateMode::kick, 52, 0.52f * 65 + 15 },
@@ -492,8 +492,8 @@ TEST (TailSplit, SplitsTheTailIntoHoldAndRelease)
     for (const auto& c : cases)
     {
         const auto split = zolv::splitTail (c.t, c.mode);
-        EXPECT_NEAR (split.r1, c.r1, 1.0e-3f) << "t " << c.t << " mode " << (int) c.mode;
-        EXPECT_NEAR (split.r2, c.r2, 1.0e-3f) << "t " << c.t << " mode " << (int) c.mode;
+        EXPECT_NEAR (split.holdMs, c.holdMs, 1.0e-3f) << "t " << c.t << " mode " << (int) c.mode;
+        EXPECT_NEAR (split.releaseMs, c.releaseMs, 1.0e-3f) << "t " << c.t << " mode " << (int) c.mode;
     }
 }
 

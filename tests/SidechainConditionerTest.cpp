@@ -1,4 +1,4 @@
-#include "processor/SidechainConditioner.h"
+#include "engine/SidechainConditioner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "StateTestSupport.h"
 
-#include "processor/ParameterIds.h"
+#include "engine/ParameterIds.h"
 
 #include <limits>
 #include <thread>

@@ -2,7 +2,7 @@
 
 #include "editor/popups/EditorCallout.h"
 #include "editor/popups/VelStateMenu.h"
-#include "processor/ParameterIds.h"
+#include "engine/ParameterIds.h"
 #include "state/StateClipboard.h"
 
 #include <thread>

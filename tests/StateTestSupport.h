@@ -2,7 +2,7 @@
 
 #include "ProcessorTestSupport.h"
 #include "presets/PresetXml.h"
-#include "state/ParameterTree.h"
+#include "presets/ParameterTree.h"
 #include "state/StateDocument.h"
 
 #include <gtest/gtest.h>

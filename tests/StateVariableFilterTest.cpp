@@ -1,4 +1,4 @@
-#include "processor/StateVariableFilter.h"
+#include "engine/StateVariableFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,4 +1,4 @@
-#include "state/StrictUtf8.h"
+#include "presets/StrictUtf8.h"
 
 #include <gtest/gtest.h>
 

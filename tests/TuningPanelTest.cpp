@@ -4,7 +4,7 @@
 #include "EditorTestSupport.h"
 
 #include "look/Colours.h"
-#include "processor/TuningValues.h"
+#include "engine/TuningValues.h"
 #include "widgets/InteractiveSlider.h"
 
 namespace

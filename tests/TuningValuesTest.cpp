@@ -1,4 +1,4 @@
-#include "processor/TuningValues.h"
+#include "engine/TuningValues.h"
 #include "processor/ZOLVAPAudioProcessor.h"
 
 #include <gtest/gtest.h>

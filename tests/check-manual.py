@@ -3,7 +3,7 @@
 
     check-manual.py MANUAL_HTML SOURCE_ROOT
 
-Every parameter ID and mode (read from processor/ParameterIds.h, so a new
+Every parameter ID and mode (read from engine/ParameterIds.h, so a new
 parameter must be documented), every control and button of the window, every
 learn read-out and every keyboard shortcut must be named in the page, and every
 picture it shows must exist beside it as a PNG. Prints each omission; exits 1 if
@@ -79,7 +79,7 @@ class Page(html.parser.HTMLParser):
 
 
 def parameter_names(source_root):
-    header = (source_root / "processor" / "ParameterIds.h").read_text()
+    header = (source_root / "engine" / "ParameterIds.h").read_text()
     ids = re.findall(r'inline constexpr const char\* \w+ = "([^"]+)";', header)
     modes = re.search(r"modeNames \{([^}]*)\}", header)
     return ids, re.findall(r'"([^"]+)"', modes.group(1)) if modes else []

@@ -1,6 +1,6 @@
 #include "ThresholdThumbSlider.h"
 
-#include "processor/ParameterIds.h"
+#include "engine/ParameterIds.h"
 #include "processor/ZOLVAPAudioProcessor.h"
 #include "widgets/LevelScale.h"
 #include "widgets/WaveformPlot.h"

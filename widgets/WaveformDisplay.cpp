@@ -2,7 +2,7 @@
 
 #include "look/Colours.h"
 #include "look/Fonts.h"
-#include "processor/ParameterIds.h"
+#include "engine/ParameterIds.h"
 #include "processor/ZOLVAPAudioProcessor.h"
 #include "widgets/LevelScale.h"
 

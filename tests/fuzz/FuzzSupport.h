@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/StrictUtf8.h"
+#include "presets/StrictUtf8.h"
 
 #include <juce_events/juce_events.h>
 

@@ -2,7 +2,7 @@
 // the knob's getValueFromText a finite value within the knob's range, for every way
 // the editor configures a knob.
 #include "FuzzSupport.h"
-#include "processor/ParameterText.h"
+#include "state/ParameterText.h"
 #include "widgets/InteractiveSlider.h"
 
 #include <cmath>

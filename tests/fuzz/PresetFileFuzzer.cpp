@@ -6,7 +6,7 @@
 #include "presets/PresetStore.h"
 #include "presets/PresetXml.h"
 #include "processor/ZOLVAPAudioProcessor.h"
-#include "state/ParameterTree.h"
+#include "presets/ParameterTree.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 // (TSAN_OPTIONS=halt_on_error=1 exitcode=66, set by CTest); the checks here make
 // sure both threads really did their work and that the processor is sound afterwards.
 
-#include "processor/ParameterIds.h"
+#include "engine/ParameterIds.h"
 #include "processor/ZOLVAPAudioProcessor.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "OfflineRender.h"
 
-#include "processor/ParameterText.h"
+#include "state/ParameterText.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -3,7 +3,7 @@
 #include "tools/gallery/Gallery.h"
 
 #include "editor/ZOLVAPAudioProcessorEditor.h"
-#include "processor/ParameterIds.h"
+#include "engine/ParameterIds.h"
 #include "processor/ZOLVAPAudioProcessor.h"
 #include "tools/common/DrumTrack.h"
 #include "widgets/EphemeralOverlay.h"

@@ -1,7 +1,7 @@
 // zolv-render: gates a drum track offline through the plug-in's own processor.
 
 #include "presets/PresetStore.h"
-#include "processor/ParameterIds.h"
+#include "engine/ParameterIds.h"
 #include "processor/ZOLVAPAudioProcessor.h"
 #include "tools/common/DrumTrack.h"
 #include "tools/common/OfflineRender.h"

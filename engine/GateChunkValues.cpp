@@ -50,8 +50,8 @@ GateChunkValues computeGateChunkValues (const ParameterSnapshot& params, const T
 
     v.tailMs = std::max (params.tailMs, 5.0f);
     v.split = splitTail (v.tailMs, v.mode);
-    v.holdSamples = samplesFor (v.split.r1, sampleRate);
-    v.releaseCoefficient = (float) std::exp (-1.0 / (v.split.r2 * 0.001 * sampleRate));
+    v.holdSamples = samplesFor (v.split.holdMs, sampleRate);
+    v.releaseCoefficient = (float) std::exp (-1.0 / (v.split.releaseMs * 0.001 * sampleRate));
 
     // The release starts with a short raised-cosine blend so the gain has no corner.
     auto blendMs = isKick ? 0.6 : (isToms ? 1.2 : 0.9);

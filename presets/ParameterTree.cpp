@@ -1,7 +1,7 @@
 #include "ParameterTree.h"
 #include "StrictUtf8.h"
 
-#include "processor/ParameterIds.h"
+#include "engine/ParameterIds.h"
 
 #include <cmath>
 #include <cstring>

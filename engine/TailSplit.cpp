@@ -11,8 +11,8 @@ TailSplit splitTail (float t, GateMode mode) noexcept
     // Very short tails keep a fifth open and spend the rest releasing.
     if (t <= 30.0f)
     {
-        split.r1 = std::max (0.2f * t, 1.0f);
-        split.r2 = std::max (t - split.r1, 4.0f);
+        split.holdMs = std::max (0.2f * t, 1.0f);
+        split.releaseMs = std::max (t - split.holdMs, 4.0f);
         return split;
     }
 
@@ -23,8 +23,8 @@ TailSplit splitTail (float t, GateMode mode) noexcept
     else if (mode == GateMode::toms)
         b = 1.35f, a = 10.0f;
 
-    split.r1 = std::max (0.52f * t, 5.0f);
-    split.r2 = std::max (0.52f * (t * b + a), 10.0f) + 15.0f;
+    split.holdMs = std::max (0.52f * t, 5.0f);
+    split.releaseMs = std::max (0.52f * (t * b + a), 10.0f) + 15.0f;
     return split;
 }
 } // namespace zolv

@@ -1,5 +1,7 @@
 #include "InstrumentClassifier.h"
 
+#include "DrumSounding.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -88,8 +90,7 @@ float InstrumentClassifier::score (const FeatureFrame& frame, const DetectorLeve
     auto s = drumScore (values.mode, frame, values.mixing, values.weights);
 
     // Periodicity only means something while the drum is sounding.
-    const auto sounding = levels.slow > gate.thresholdGain || (levels.onset && levels.slow > gate.farGain)
-                       || levels.fast > gate.lowerGain;
+    const auto sounding = soundingForPeriodicity (levels, gate);
     const auto applies = sounding && periodicity.isMeasuredFor (values.mode);
     s = withPeriodicity (s, values.mode, values.mixing, applies, periodicity.getScore());
     s = withCymbalFactor (s, values.mode, values.mixing, frame.smoothedHighToMid, frame.highToMid);

@@ -1,5 +1,6 @@
 #include "GateDetector.h"
 
+#include "DrumSounding.h"
 #include "DspHelpers.h"
 
 #include <algorithm>
@@ -65,10 +66,7 @@ bool GateDetector::decideLive (const DetectorLevels& levels, const TriggerAccept
     if (v.mode == GateMode::basic)
         return levels.candidate;
 
-    const auto e = levels.slow, f = levels.fast;
-    const auto levelCondition = e > v.thresholdGain
-                             || ((f > v.thresholdGain || (levels.onset && e > v.farGain)) && e > v.lowerGain);
-    return levelCondition && acceptance.strong && ! acceptance.veto;
+    return loudEnoughForLiveTrigger (levels, v) && acceptance.strong && ! acceptance.veto;
 }
 
 bool GateDetector::decideLookAhead (const DetectorLevels& levels, const TriggerAcceptance& acceptance,
@@ -80,8 +78,7 @@ bool GateDetector::decideLookAhead (const DetectorLevels& levels, const TriggerA
     if (countdown < 0)
     {
         const auto recognised = isBasic || (acceptance.weak && ! acceptance.veto);
-        const auto loudEnough = levels.slow > v.thresholdGain || (levels.onset && levels.slow > v.farGain);
-        if (recognised && loudEnough)
+        if (recognised && loudEnoughToScan (levels, v))
             scan (detector, numChannels, i, numSamples, latencySamples, v);
     }
 

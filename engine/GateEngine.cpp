@@ -1,0 +1,221 @@
+#include "GateEngine.h"
+
+#include "DebleedChunkValues.h"
+#include "DrumSounding.h"
+#include "DspHelpers.h"
+#include "GateChunkValues.h"
+#include "InstrumentScore.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zolv::dsp
+{
+GateEngine::GateEngine (std::function<void()> learnNotify)
+    : learn (std::move (learnNotify))
+{
+}
+
+void GateEngine::prepare (double newSampleRate, int newChunkCapacity, const ParameterSnapshot& params,
+                          const TuningSnapshot& tuning)
+{
+    sampleRate = newSampleRate;
+    chunkCapacity = newChunkCapacity;
+
+    // The detector's sidechain: mode equaliser, tilt and the user's filters, and the
+    // scratch buffer that holds the detector signal of one chunk.
+    sidechain.prepare (sampleRate, chunkCapacity, params, tuning);
+    classifier.prepare (sampleRate);
+    debleed.prepare (sampleRate, debleedCutFor (params.debleedPercent, tuning.values[(size_t) zolv::cutHz]));
+    lookAheadDelay.prepare (sampleRate, chunkCapacity);
+    learn.prepare (sampleRate);
+    detector.prepare (sampleRate);
+    envelope.prepare();
+
+    observedGainDelay.fill (envelope.getRecord().gain);
+    observedGainIndex = 0;
+
+    floorGain = decibelsToGain (params.reductionDecibels);
+    previousMode = params.mode;
+    previousMixing = params.mixing;
+    previousDebleedLive = tuning.debleedLive;
+}
+
+void GateEngine::snapTo (const ParameterSnapshot& params, const TuningSnapshot& tuning) noexcept
+{
+    floorGain = decibelsToGain (params.reductionDecibels);
+    sidechain.snapTo (params, tuning);
+    previousMode = params.mode;
+    previousMixing = params.mixing;
+    previousDebleedLive = tuning.debleedLive;
+}
+
+void GateEngine::resetOnSwitches (const GateSettings& settings) noexcept
+{
+    const auto& params = settings.params;
+
+    // Switching "Mode" or "Mixing" starts the smoothed instrument score over; switching
+    // "Mixing" or the de-bleed split forgets a scheduled look-ahead trigger, the
+    // de-bleed state, the cymbal likelihood and the periodicity.
+    if (params.mode != previousMode || params.mixing != previousMixing)
+        classifier.resetSmoothedScore (params.mode);
+    if (params.mixing != previousMixing || settings.tuning.debleedLive != previousDebleedLive)
+    {
+        detector.resetLookAhead();
+        debleed.reset();
+        classifier.resetForSplitChange();
+    }
+    previousMode = params.mode;
+    previousMixing = params.mixing;
+    previousDebleedLive = settings.tuning.debleedLive;
+}
+
+void GateEngine::process (float* const* channels, float* const* delayedDry, int numChannels, int numSamples,
+                          const GateSettings& settings, GateObserver* observer) noexcept
+{
+    if (numSamples < 1 || numChannels < 1)
+        return;
+
+    // A NaN or infinite sample from upstream is taken as silence: let into the filters
+    // and followers it would leave them broken for good, not just for one block.
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            if (! std::isfinite (channels[channel][i]))
+                channels[channel][i] = 0.0f;
+
+    const auto& params = settings.params;
+    const auto& tuning = settings.tuning;
+    const auto latency = settings.latencySamples;
+    const auto active = settings.active;
+
+    // A learn profile handed over by the message thread, then a pending learn command.
+    learn.beginChunk (params.mode, tuning, params.thresholdDecibels);
+    resetOnSwitches (settings);
+
+    // What the detector hears: the conditioned sidechain in the drum modes, the input
+    // itself in "Basic" (then it reads the very samples this chunk overwrites with its
+    // output, each one before it is overwritten).
+    SidechainConditioner::DetectorSignal detectorSignal;
+    detectorSignal.channels[0] = channels[0];
+    detectorSignal.channels[1] = numChannels > 1 ? channels[1] : nullptr;
+    if (active)
+        detectorSignal = sidechain.condition (channels, numChannels, numSamples, params, tuning);
+    const auto* const* detectorChannels = detectorSignal.channels;
+
+    const auto gate = computeGateChunkValues (params, tuning, sampleRate, latency);
+    const auto debleedValues = computeDebleedChunkValues (params, tuning, sampleRate, latency);
+    const auto linearPhase = debleedValues.mixingPath;
+    if (active)
+        debleed.beginChunk (debleedValues, numSamples);
+
+    // The floor follows "Reduction" with a ramp across the chunk.
+    const auto previousFloor = floorGain;
+    floorGain = decibelsToGain (params.reductionDecibels);
+    const auto floorStep = numSamples > 1 ? (floorGain - previousFloor) / (float) (numSamples - 1) : 0.0f;
+
+    const auto classifierValues = computeClassifierChunkValues (params, tuning);
+    const auto isDrum = isDrumMode (params.mode);
+
+    const auto delaySamples = std::clamp (latency, 0, lookAheadDelay.getLength() - 1);
+    auto gateGain = envelope.getRecord().gain;
+
+    // The linear-phase split reads the audio 64 samples early; its FIR gives them back.
+    const auto splitDelaySamples = linearPhase ? std::max (0, delaySamples - DebleedFirTable::centreTap) : delaySamples;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float delayed[2] = {}, splitInput[2] = {}, wet[2] = {};
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            delayed[channel] = lookAheadDelay.writeAndRead (channel, channels[channel][i], delaySamples);
+            splitInput[channel] = lookAheadDelay.read (channel, splitDelaySamples);
+            wet[channel] = delayed[channel];
+        }
+
+        if (active)
+        {
+            // Measure.
+            const auto input0 = channels[0][i];
+            const auto input1 = numChannels > 1 ? channels[1][i] : input0;
+            const auto levels = detector.measure (detectorChannels, numChannels, i, input0, input1, gate);
+            if (observer != nullptr)
+                observer->detectorLevel (i, levels.slow);
+
+            // Classify: is it the selected drum? The score, scaled (and maybe vetoed) by a
+            // learned profile, then judged against the acceptance levels.
+            const auto detector0 = detectorChannels[0][i];
+            const auto detector1 = numChannels > 1 ? detectorChannels[1][i] : detector0;
+            const auto frame = classifier.analyse (0.5f * (input0 + input1), 0.5f * (detector0 + detector1), levels, classifierValues);
+            const auto judged = learn.getMatch().judge (classifier.score (frame, levels, gate, classifierValues), frame);
+            // The periodicity measure is kept per sample (measured when its countdown runs
+            // out), so where the host's blocks begin never changes a decision.
+            classifier.advancePeriodicity (1, classifierValues);
+            ScoreVerdict verdict;
+            verdict.judgedScore = judged.score;
+            if (isDrum)
+                verdict = acceptScore (judged.score, levels.transientness, judged.veto, classifierValues);
+            const TriggerAcceptance acceptance { verdict.weak, verdict.strong, verdict.veto, learn.getMatch().applied };
+
+            // Decide.
+            const auto trigger = detector.decideTrigger (levels, acceptance, detectorChannels, numChannels, i,
+                                                         numSamples, latency, gate);
+            learn.processSample (frame, levels, verdict, gate);
+            detector.advanceLookAhead (levels.slow, gate);
+
+            // Envelope.
+            const auto wasOpen = ! envelope.getRecord().closed;
+            const auto floorNow = numSamples > 1 ? previousFloor + (float) i * floorStep : floorGain;
+            gateGain = envelope.process (trigger, levels.slow, levels.audio, floorNow, gate);
+
+            // De-bleed: the band above the cut of the gated signal, lowered between hits.
+            const auto recognised = ! isDrum || ((verdict.strong || verdict.judgedScore >= debleedValues.okScore) && ! verdict.veto);
+            DebleedSampleInputs hit;
+            hit.freshAttack = envelope.startedAttack();
+            hit.trigger = trigger;
+            hit.recognised = recognised;
+            hit.onsetWhileOpen = wasOpen && freshOnsetWhileOpen (levels, gate);
+            hit.gateOpen = ! envelope.getRecord().closed;
+            hit.gateGain = gateGain;
+            hit.slowLevel = levels.slow;
+            hit.thresholdGain = gate.thresholdGain;
+            hit.cymbalLikelihood = classifier.getCymbalLikelihood();
+            hit.detector[0] = detector0;
+            hit.detector[1] = detector1;
+            hit.numChannels = numChannels;
+
+            const auto highGain = debleed.highBandGain (hit, debleedValues);
+            const auto hfGain = debleed.compressorGain (delayed, numChannels, debleedValues);
+            for (int channel = 0; channel < numChannels; ++channel)
+                wet[channel] = debleed.processChannel (channel, splitInput[channel] * gateGain, linearPhase, highGain, hfGain);
+
+            if (hit.freshAttack && observer != nullptr)
+                observer->attack (i + (linearPhase ? DebleedFirTable::centreTap : 0), verdict.judgedScore);
+        }
+        else
+        {
+            debleed.compressorGain (delayed, numChannels, debleedValues);
+            for (int channel = 0; channel < numChannels; ++channel)
+                debleed.rest (channel, splitInput[channel] * gateGain, linearPhase);
+        }
+
+        // The gain as the output hears it: 64 samples later on the linear-phase path.
+        auto observedGain = gateGain;
+        if (linearPhase)
+        {
+            std::swap (observedGain, observedGainDelay[(size_t) observedGainIndex]);
+            observedGainIndex = (observedGainIndex + 1) % (int) observedGainDelay.size();
+        }
+        if (observer != nullptr)
+            observer->gateGain (i, observedGain);
+
+        // Both channels carry the same gate gain.
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            channels[channel][i] = wet[channel];
+            delayedDry[channel][i] = delayed[channel];
+        }
+
+        lookAheadDelay.advance();
+    }
+}
+} // namespace zolv::dsp

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "DebleedStage.h"
+#include "GateDetector.h"
+#include "GateEnvelope.h"
+#include "InstrumentClassifier.h"
+#include "LearnEngine.h"
+#include "LookAheadDelay.h"
+#include "ParameterSnapshot.h"
+#include "SidechainConditioner.h"
+#include "TuningValues.h"
+
+#include <array>
+#include <functional>
+
+namespace zolv::dsp
+{
+/** Told what the gate did, sample by sample, by whoever wants to know (the display,
+    the tools' traces). Every method is called on the audio thread inside process. */
+class GateObserver
+{
+public:
+    virtual ~GateObserver() = default;
+    /** The slow detector level of sample i, while the gate is processing. */
+    virtual void detectorLevel (int /*i*/, float /*slowLevel*/) noexcept {}
+    /** The gate gain as the output hears sample i (64 samples later on the linear-phase path). */
+    virtual void gateGain (int /*i*/, float /*gain*/) noexcept {}
+    /** An attack starts; i is where the output hears it, with the judged instrument score. */
+    virtual void attack (int /*i*/, float /*judgedScore*/) noexcept {}
+};
+
+/** What one chunk is processed with: the parameters and tuning values read once at its
+    start, the look-ahead latency in force and whether the gate works at all (a fully
+    bypassed plug-in only keeps its delays running). */
+struct GateSettings
+{
+    ParameterSnapshot params;
+    TuningSnapshot tuning;
+    int latencySamples = 0;
+    bool active = true;
+};
+
+/** The gate with de-bleed as plain DSP: no plug-in, parameter tree, slots or files.
+    Per sample it measures the detector, classifies the sound, decides on a trigger,
+    runs the gate envelope and the de-bleed stage, over the audio held back by the
+    latency. The caller owns the input and output gains, the bypass and the latency
+    it reports. Nothing allocates after prepare. */
+class GateEngine
+{
+public:
+    /** `learnNotify` is passed on to the learn engine (see LearnEngine). */
+    explicit GateEngine (std::function<void()> learnNotify = {});
+
+    /** Sizes everything for chunks of up to chunkCapacity samples and clears all state. */
+    void prepare (double sampleRate, int chunkCapacity, const ParameterSnapshot& params, const TuningSnapshot& tuning);
+
+    /** Starts from these settings without ramping toward them (the first chunk after
+        prepare, when a host changed values in between). */
+    void snapTo (const ParameterSnapshot& params, const TuningSnapshot& tuning) noexcept;
+
+    /** Processes numSamples (at most the chunk capacity) of one or two channels in place:
+        the input becomes the gated, de-bled output, held back by the latency. delayedDry
+        receives the input held back by the same latency, for a bypass crossfade. A NaN
+        or infinite input sample is taken as silence. */
+    void process (float* const* channels, float* const* delayedDry, int numChannels, int numSamples,
+                  const GateSettings& settings, GateObserver* observer = nullptr) noexcept;
+
+    int getChunkCapacity() const noexcept { return chunkCapacity; }
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    LearnEngine& getLearn() noexcept { return learn; }
+    const LearnEngine& getLearn() const noexcept { return learn; }
+    const SidechainConditioner& getSidechain() const noexcept { return sidechain; }
+    const DebleedStage& getDebleed() const noexcept { return debleed; }
+    const InstrumentClassifier& getClassifier() const noexcept { return classifier; }
+    const GateEnvelope& getEnvelope() const noexcept { return envelope; }
+
+private:
+    void resetOnSwitches (const GateSettings& settings) noexcept;
+
+    double sampleRate = 48000.0;
+    int chunkCapacity = 0;
+
+    LookAheadDelay lookAheadDelay;
+    SidechainConditioner sidechain;
+    GateDetector detector;
+    GateEnvelope envelope;
+    DebleedStage debleed;
+    InstrumentClassifier classifier;
+    LearnEngine learn;
+
+    // "Reduction" ramps from one chunk to the next.
+    float floorGain = 0.0f;
+
+    // The linear-phase split delays the gated signal by 64 samples; the observed gain
+    // follows it so that it stays aligned with the output.
+    std::array<float, 64> observedGainDelay {};
+    int observedGainIndex = 0;
+
+    // Values of the previous chunk, to notice switches that reset detector state.
+    GateMode previousMode = GateMode::basic;
+    bool previousMixing = true;
+    bool previousDebleedLive = false;
+};
+} // namespace zolv::dsp
