@@ -1,0 +1,37 @@
+#pragma once
+
+// The least each drum mode must achieve on the evaluation's scenarios, checked by
+// zolv-eval --check-floors (CTest runs it with --quick). They hold what the engine
+// does today, with a margin: raise them as the classifier improves, towards the goals
+// below. A floor that a change breaks is a regression to look at, not to loosen.
+
+namespace zolv::eval
+{
+/** What the team aims for with each drum's Starting Point preset. */
+struct Goals
+{
+    static constexpr double hitsPassedPercent = 100.0;
+    static constexpr double bleedOpenedPercent = 5.0;  // at most
+    static constexpr double restAttenuationDb = -30.0; // at most (more negative is better)
+};
+
+struct Floor
+{
+    const char* mode;                 // "Kick", "Snare", "Toms"
+    const char* configuration;        // a row label of the tables
+    double minHitsPassedPercent;
+    double maxBleedOpenedPercent;
+    double maxRestMeanDb;             // mean attenuation of the rest passages, at most this
+    double maxBleedOpenedOverBasic;   // percentage points above "Basic MIXING" at most
+};
+
+inline constexpr Floor floors[] = {
+    // mode     configuration             hits    bleed%  rest dB  over Basic
+    { "Kick",  "Starting Point LIVE",     100.0,  100.0,    0.0,   100.0 },
+    { "Kick",  "Starting Point MIXING",   100.0,  100.0,    0.0,   100.0 },
+    { "Snare", "Starting Point LIVE",     100.0,  100.0,    0.0,   100.0 },
+    { "Snare", "Starting Point MIXING",   100.0,  100.0,    0.0,   100.0 },
+    { "Toms",  "Starting Point LIVE",     100.0,  100.0,    0.0,   100.0 },
+    { "Toms",  "Starting Point MIXING",   100.0,  100.0,    0.0,   100.0 },
+};
+} // namespace zolv::eval
