@@ -39,5 +39,11 @@ set_tests_properties(Manual.Complete PROPERTIES TIMEOUT 30)
 add_test(NAME Install.Check COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/scripts/install-check.sh" "${CMAKE_BINARY_DIR}")
 set_tests_properties(Install.Check PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
 
+# The bleed evaluation's short run (a track per drum, ZOLV and the LSP gate) against the
+# floors of tools/eval/Floors.h: what the drum modes achieve today must not get worse.
+add_test(NAME Eval.QuickFloors
+         COMMAND zolv-eval --quick --check-floors --lsp-host "$<TARGET_FILE:zolv-host>")
+set_tests_properties(Eval.QuickFloors PROPERTIES TIMEOUT 300)
+
 include(Sanitizers)
 include(RealtimeTests)
