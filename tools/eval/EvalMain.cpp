@@ -228,11 +228,16 @@ std::optional<Failure> evaluate (const Options& options)
     if (options.wavFolder != juce::File())
         if (auto created = options.wavFolder.createDirectory(); created.failed())
             return Failure { "cannot create " + options.wavFolder.getFullPathName(), runError };
-    juce::TemporaryFile lspFolderName;
-    const auto lspFolder = lspFolderName.getFile();
+    // The LSP gate's input and output files, removed at the end.
+    const auto lspFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zolv-eval-lsp", "", false);
     if (withLsp)
-        lspFolder.createDirectory();
-    const struct Cleanup { juce::File f; ~Cleanup() { f.deleteRecursively(); } } cleanup { withLsp ? lspFolder : juce::File() };
+        if (auto created = lspFolder.createDirectory(); created.failed())
+            return Failure { "cannot create " + lspFolder.getFullPathName(), runError };
+    const struct Cleanup
+    {
+        juce::File folder;
+        ~Cleanup() { folder.deleteRecursively(); }
+    } cleanup { withLsp ? lspFolder : juce::File() };
 
     ScoringRules rules;
     rules.sampleRate = options.sampleRate;

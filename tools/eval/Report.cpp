@@ -17,7 +17,7 @@ namespace
     const Column columns[] = {
         { "hits passed", [] (const Aggregate& a) { return juce::String (a.passed) + "/" + juce::String (a.targets) + " " + fixed (a.passedPercent(), 1) + "%"; } },
         { "attack dB mean/worst", [] (const Aggregate& a) { return fixed (a.attackMeanDb(), 1) + " / " + fixed (a.attackWorstDb, 1); } },
-        { "bleed opens", [] (const Aggregate& a) { return juce::String (a.bleedOpened) + "/" + juce::String (a.bleedJudged) + " " + fixed (a.bleedOpenedPercent(), 1) + "%"; } },
+        { "bleed opens (held)", [] (const Aggregate& a) { return juce::String (a.bleedOpened) + "/" + juce::String (a.bleedJudged) + " " + fixed (a.bleedOpenedPercent(), 1) + "% (" + juce::String (a.bleedHeldOpen) + ")"; } },
         { "rest dB mean/worst", [] (const Aggregate& a) { return fixed (a.restMeanDb(), 1) + " / " + fixed (a.restWorstDb, 1); } },
         { "open % (drum sounds %)", [] (const Aggregate& a) { return fixed (a.openPercent(), 1) + " (" + fixed (a.soundingPercent(), 1) + ")"; } },
     };
@@ -66,7 +66,8 @@ juce::String columnLegend()
     return "hits passed: target hits where the gain reached -1 dB (0.891) within 10 ms of the onset\n"
            "attack dB:   output over input energy in the first 5 ms of each target hit (0 = nothing lost)\n"
            "bleed opens: isolated bleed events (no target hit within 50 ms after nor 250 ms before) where the\n"
-           "             gain reached -20 dB within -10..+30 ms (the CSV also counts those held open from before)\n"
+           "             gain reached -20 dB within -10..+30 ms; held: of those, the gate was at -20 dB or more\n"
+           "             all through the 10 ms before already (kept open by earlier bleed, or the drum's own ring)\n"
            "rest dB:     output over input energy where the target rests (per run; worst = least attenuated)\n"
            "open %:      time with the gain at -6 dB or more; drum sounds %: time the target rings above -40 dB\n";
 }
