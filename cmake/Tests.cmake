@@ -4,7 +4,7 @@ include(GoogleTest)
 
 file(GLOB ZOLV_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
 add_executable(zolv-tests ${ZOLV_TEST_SOURCES} tools/lv2/Lv2Metadata.cpp tools/host/Lv2Complaints.cpp)
-target_link_libraries(zolv-tests PRIVATE zolv_tooling GTest::gtest)
+target_link_libraries(zolv-tests PRIVATE zolv_tooling zolv_eval GTest::gtest)
 
 # Tests that run the tools and load the built bundles find them here.
 target_compile_definitions(zolv-tests PRIVATE
@@ -38,6 +38,12 @@ set_tests_properties(Manual.Complete PROPERTIES TIMEOUT 30)
 # The install command of the README, into temporary folders only (also as a normal user).
 add_test(NAME Install.Check COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/scripts/install-check.sh" "${CMAKE_BINARY_DIR}")
 set_tests_properties(Install.Check PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+
+# The bleed evaluation's short run (a track per drum, ZOLV and the LSP gate) against the
+# floors of tools/eval/Floors.h: what the drum modes achieve today must not get worse.
+add_test(NAME Eval.QuickFloors
+         COMMAND zolv-eval --quick --check-floors --lsp-host "$<TARGET_FILE:zolv-host>")
+set_tests_properties(Eval.QuickFloors PROPERTIES TIMEOUT 300)
 
 include(Sanitizers)
 include(RealtimeTests)

@@ -10,6 +10,19 @@ target_link_libraries(zolv_tooling PUBLIC zolv_shared_code)
 add_executable(zolv-render tools/render/RenderMain.cpp)
 target_link_libraries(zolv-render PRIVATE zolv_tooling)
 
+# zolv-eval: the bleed evaluation (scripts/eval.sh). Its scenarios, runs and scores are
+# a library so that the tests can check the scoring on traces of their own.
+add_library(zolv_eval STATIC
+    tools/eval/Scoring.cpp
+    tools/eval/Scenario.cpp
+    tools/eval/GateRuns.cpp
+    tools/eval/LspGate.cpp
+    tools/eval/Report.cpp
+    tools/eval/FloorCheck.cpp)
+target_link_libraries(zolv_eval PUBLIC zolv_tooling)
+add_executable(zolv-eval tools/eval/EvalMain.cpp)
+target_link_libraries(zolv-eval PRIVATE zolv_eval)
+
 # The headless host loads the built bundles (and installed LV2 plug-ins, to time
 # them side by side) through JUCE's own hosting classes, so it compiles JUCE with
 # hosting switched on and does not link the plug-in code.

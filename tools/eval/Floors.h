@@ -1,0 +1,42 @@
+#pragma once
+
+// The least each drum mode must achieve on the evaluation's scenarios, checked by
+// zolv-eval --check-floors (CTest runs it with --quick). They hold what the engine
+// does today, with a margin: raise them as the classifier improves, towards the goals
+// below. A floor that a change breaks is a regression to look at, not to loosen.
+
+namespace zolv::eval
+{
+/** What the team aims for with each drum's Starting Point preset. */
+struct Goals
+{
+    static constexpr double hitsPassedPercent = 100.0;
+    static constexpr double bleedOpenedPercent = 5.0;  // at most
+    static constexpr double restAttenuationDb = -30.0; // at most (more negative is better)
+};
+
+struct Floor
+{
+    const char* mode;                 // "Kick", "Snare", "Toms"
+    const char* configuration;        // a row label of the tables
+    double minHitsPassedPercent;
+    double maxBleedOpenedPercent;
+    double maxRestMeanDb;             // mean attenuation of the rest passages, at most this
+    double maxBleedOpenedOverBasic;   // percentage points above "Basic MIXING" at most
+};
+
+/** Set on zolv-eval --quick (one seed at 120 BPM, 8 bars), which CTest runs; the
+    measured values of that run are in the comments. */
+inline constexpr Floor floors[] = {
+    // mode     configuration             hits    bleed%  rest dB  over Basic    measured: bleed%, rest dB, over Basic
+    { "Kick",  "Starting Point LIVE",     100.0,   97.0,    0.0,    25.0 },  // 92.2, -0.8, 19.6
+    { "Kick",  "Starting Point MIXING",   100.0,   88.0,    0.0,    12.0 },  // 78.4, -0.6,  5.9
+    { "Kick",  "+LEARN MIXING",           100.0,   80.0,  -30.0,    10.0 },  // 68.6, -48.3, -3.9
+    { "Snare", "Starting Point LIVE",     100.0,  100.0,    0.0,    10.0 },  // 100, -0.3, 5.2
+    { "Snare", "Starting Point MIXING",   100.0,  100.0,    0.0,     8.0 },  // 98.3, -0.7, 3.4
+    { "Snare", "+LEARN MIXING",           100.0,  100.0,    0.0,     8.0 },  // 96.6, -0.8, 1.7
+    { "Toms",  "Starting Point LIVE",     100.0,  100.0,    0.5,     8.0 },  // 100, -0.0, 3.8
+    { "Toms",  "Starting Point MIXING",   100.0,  100.0,    0.5,     8.0 },  // 100, -0.1, 3.8
+    { "Toms",  "+LEARN MIXING",           100.0,  100.0,    0.5,     8.0 },  // 100, -0.2, 3.8
+};
+} // namespace zolv::eval

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "tools/eval/Scoring.h"
+
+#include <vector>
+
+namespace zolv::eval
+{
+/** One row of a drum's table: a configuration and its runs summed. */
+struct ReportRow
+{
+    juce::String mode;  // "Kick", "Snare", "Toms"
+    juce::String label; // the configuration
+    Aggregate scores;
+};
+
+/** The rows of one mode as an aligned text table, with a line saying what each column is. */
+juce::String formatTable (const juce::String& title, const std::vector<ReportRow>& rows);
+
+/** What the columns mean, printed once under the tables. */
+juce::String columnLegend();
+
+/** Every row of every mode as CSV, one header line. */
+juce::String formatCsv (const std::vector<ReportRow>& rows);
+} // namespace zolv::eval

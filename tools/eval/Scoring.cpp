@@ -1,0 +1,159 @@
+#include "Scoring.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zolv::eval
+{
+namespace
+{
+    constexpr double silentEnergy = 1.0e-30;
+
+    double energyDb (double out, double in)
+    {
+        return 10.0 * std::log10 (std::max (out, silentEnergy) / std::max (in, silentEnergy));
+    }
+
+    double energy (const float* x, int start, int end)
+    {
+        double sum = 0.0;
+        for (int i = start; i < end; ++i)
+            sum += (double) x[i] * x[i];
+        return sum;
+    }
+
+    float maxOf (const float* x, int start, int end)
+    {
+        return start < end ? *std::max_element (x + start, x + end) : 0.0f;
+    }
+
+    float minOf (const float* x, int start, int end)
+    {
+        return start < end ? *std::min_element (x + start, x + end) : 0.0f;
+    }
+} // namespace
+
+double RunScores::restAttenuationDb() const
+{
+    return restInputEnergy > 0.0 ? energyDb (restOutputEnergy, restInputEnergy) : 0.0;
+}
+
+RunScores scoreRun (const GroundTruth& truth, const float* input, const float* output, const float* gain,
+                    int length, const ScoringRules& rules)
+{
+    const auto samplesOf = [&] (double ms) { return (int) std::lround (ms * 0.001 * rules.sampleRate); };
+    const auto clampToTrack = [length] (int i) { return std::clamp (i, 0, length); };
+
+    RunScores scores;
+    scores.samples = length;
+    scores.targetSoundingSamples = truth.targetSoundingSamples;
+
+    for (const auto onset : truth.targetOnsets)
+    {
+        if (onset >= length)
+            continue;
+        ++scores.targets;
+        const auto from = clampToTrack (onset - samplesOf (rules.passBeforeMs));
+        const auto to = clampToTrack (onset + samplesOf (rules.passAfterMs) + 1);
+        if (maxOf (gain, from, to) >= rules.passGain)
+            ++scores.passed;
+
+        const auto attackEnd = clampToTrack (onset + samplesOf (rules.attackMs));
+        const auto in = energy (input, onset, attackEnd);
+        if (in > 0.0)
+            scores.attackLossDb.push_back (energyDb (energy (output, onset, attackEnd), in));
+    }
+
+    for (const auto onset : truth.bleedEvents)
+    {
+        if (onset >= length)
+            continue;
+        ++scores.bleedEvents;
+        const auto tailStart = onset - samplesOf (rules.targetTailMs);
+        if (std::any_of (truth.targetOnsets.begin(), truth.targetOnsets.end(), [&] (int t) { return t >= tailStart && t < onset; }))
+            continue;
+        const auto windowStart = clampToTrack (onset - samplesOf (rules.eventBeforeMs));
+        const auto windowEnd = clampToTrack (onset + samplesOf (rules.eventAfterMs) + 1);
+        const auto beforeStart = clampToTrack (windowStart - samplesOf (rules.eventBeforeMs));
+        if (beforeStart == windowStart)
+            continue; // too close to the start of the track to judge
+        ++scores.bleedJudged;
+        if (maxOf (gain, windowStart, windowEnd) >= rules.openedGain)
+        {
+            ++scores.bleedOpened;
+            if (minOf (gain, beforeStart, windowStart) >= rules.openedGain)
+                ++scores.bleedHeldOpen;
+        }
+    }
+
+    for (const auto passage : truth.restPassages)
+    {
+        const auto start = clampToTrack (passage.getStart()), end = clampToTrack (passage.getEnd());
+        scores.restInputEnergy += energy (input, start, end);
+        scores.restOutputEnergy += energy (output, start, end);
+    }
+
+    scores.openSamples = std::count_if (gain, gain + length, [&] (float g) { return g >= rules.openGain; });
+    return scores;
+}
+
+std::vector<float> gainFromOutput (const float* input, const float* output, int length, double sampleRate,
+                                   double windowMs)
+{
+    // Running sums over a centred window; in double, so that the subtraction stays exact enough.
+    const auto half = std::max (1, (int) std::lround (windowMs * 0.001 * sampleRate / 2.0));
+    const auto quietEnergy = std::pow (10.0, -100.0 / 10.0) * (2 * half + 1);
+    std::vector<float> gain ((size_t) std::max (0, length), 1.0f);
+    double sumIn = 0.0, sumOut = 0.0;
+    for (int i = 0; i < std::min (half, length); ++i)
+    {
+        sumIn += (double) input[i] * input[i];
+        sumOut += (double) output[i] * output[i];
+    }
+    float held = 1.0f;
+    for (int n = 0; n < length; ++n)
+    {
+        if (const auto entering = n + half; entering < length)
+        {
+            sumIn += (double) input[entering] * input[entering];
+            sumOut += (double) output[entering] * output[entering];
+        }
+        if (const auto leaving = n - half - 1; leaving >= 0)
+        {
+            sumIn -= (double) input[leaving] * input[leaving];
+            sumOut -= (double) output[leaving] * output[leaving];
+        }
+        if (sumIn > quietEnergy)
+            held = (float) std::min (2.0, std::sqrt (std::max (0.0, sumOut) / sumIn));
+        gain[(size_t) n] = held;
+    }
+    return gain;
+}
+
+void Aggregate::add (const RunScores& run)
+{
+    ++runs;
+    targets += run.targets;
+    passed += run.passed;
+    for (const auto loss : run.attackLossDb)
+    {
+        attackWorstDb = attackCount == 0 ? loss : std::min (attackWorstDb, loss);
+        attackSumDb += loss;
+        ++attackCount;
+    }
+    bleedEvents += run.bleedEvents;
+    bleedJudged += run.bleedJudged;
+    bleedOpened += run.bleedOpened;
+    bleedHeldOpen += run.bleedHeldOpen;
+    if (run.restInputEnergy > 0.0)
+    {
+        const auto db = run.restAttenuationDb();
+        restSumDb += db;
+        restWorstDb = std::max (restWorstDb, db);
+        ++restRuns;
+    }
+    samples += run.samples;
+    openSamples += run.openSamples;
+    targetSoundingSamples += run.targetSoundingSamples;
+}
+} // namespace zolv::eval
