@@ -28,7 +28,7 @@ int GateChunkValues::retriggerSamples (float level, float audioLevel) const noex
 }
 
 GateChunkValues computeGateChunkValues (const ParameterSnapshot& params, const TuningSnapshot& tuning,
-                                        double sampleRate, int latencySamples) noexcept
+                                        double sampleRate) noexcept
 {
     GateChunkValues v;
     v.mode = params.mode;
@@ -45,7 +45,8 @@ GateChunkValues computeGateChunkValues (const ParameterSnapshot& params, const T
     v.lowerGain = decibelsToGain (threshold - 2.0f);
     v.farGain = decibelsToGain (threshold - 6.0f);
     v.confirmationLevel = decibelsToGain (threshold - closeBelow - 6.0f);
-    v.slopeThreshold = (float) (sampleRate / 48000.0 * 0.02);
+    // A rise of 0.02 per sample at 48 kHz: the same rise per second at every rate.
+    v.slopeThreshold = (float) (0.02 * 48000.0 / sampleRate);
     v.onsetFloor = decibelsToGain (isKick ? -50.0f : -60.0f);
 
     v.tailMs = std::max (params.tailMs, 5.0f);
@@ -68,7 +69,6 @@ GateChunkValues computeGateChunkValues (const ParameterSnapshot& params, const T
     v.sustainFactor = v.sustainAmount * (isKick ? 0.13f : (isToms ? 0.09f : 0.11f));
     v.sustainSamples = samplesFor (isKick ? 1.2 : (isToms ? 3.0 : 2.0), sampleRate);
 
-    v.leadSamples = v.mixing ? std::max (0, roundToSamples (latencySamples * 5.0 / 12.0)) : 0;
     v.onsetSamples = std::max (0, roundToSamples (std::clamp (tuning[evtConf], 0.0f, 8.0f) * 0.001 * sampleRate));
     v.retriggerBaseMs = isKick ? 2.5f : (isToms ? 6.0f : 4.0f);
     return v;

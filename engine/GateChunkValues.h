@@ -20,6 +20,7 @@ struct GateChunkValues
     float confirmationLevel = 0.0f;
     float slopeThreshold = 0.0f;
     float onsetFloor = 0.0f;
+    float detectorLevelGain = 1.0f; // takes the sidechain's lift of the drum's own band off its levels
 
     float tailMs = 100.0f;
     TailSplit split;
@@ -30,7 +31,6 @@ struct GateChunkValues
     float sustainAmount = 0.0f;
     float sustainFactor = 0.0f;
     int sustainSamples = 1;
-    int leadSamples = 0;
     int onsetSamples = 0;
     float retriggerBaseMs = 4.0f;
     double sampleRate = 48000.0;
@@ -40,5 +40,5 @@ struct GateChunkValues
 };
 
 GateChunkValues computeGateChunkValues (const ParameterSnapshot& params, const TuningSnapshot& tuning,
-                                        double sampleRate, int latencySamples) noexcept;
+                                        double sampleRate) noexcept;
 } // namespace zolv::dsp

@@ -28,16 +28,15 @@ void GateDetector::prepare (double sampleRate) noexcept
 
 void GateDetector::resetLookAhead() noexcept
 {
-    countdown = -1;
-    pending = false;
-    confirmationWindow = 0;
+    fastRun = 0;
+    armedFor = -1;
 }
 
 DetectorLevels GateDetector::measure (const float* const* detector, int numChannels, int i,
                                       float input0, float input1, const GateChunkValues& v) noexcept
 {
     DetectorLevels levels;
-    const auto m = detectorMagnitude (detector, numChannels, i);
+    const auto m = detectorMagnitude (detector, numChannels, i) * v.detectorLevelGain;
     levels.audio = numChannels > 1 ? std::abs ((input0 + input1) * 0.5f) : std::abs (input0);
     levels.slow = slowFollower.process (m);
     levels.fast = fastFollower.process (m);
@@ -47,17 +46,18 @@ DetectorLevels GateDetector::measure (const float* const* detector, int numChann
 
     levels.onset = slope > v.slopeThreshold && levels.audio + 1.0e-20f > v.onsetFloor;
     levels.candidate = levels.audio > v.thresholdGain || levels.onset;
-    levels.transientness = std::clamp ((levels.fast - levels.slow) / std::max (v.lowerGain, 1.0e-6f), 0.0f, 1.0f);
+    // How transient the sound is stays measured on the lifted detector signal: that lift
+    // is what brings the attack out.
+    levels.transientness = std::clamp ((levels.fast - levels.slow) / std::max (v.lowerGain * v.detectorLevelGain, 1.0e-6f), 0.0f, 1.0f);
     return levels;
 }
 
 bool GateDetector::decideTrigger (const DetectorLevels& levels, const TriggerAcceptance& acceptance,
-                                  const float* const* detector, int numChannels, int i, int numSamples,
                                   int latencySamples, const GateChunkValues& v) noexcept
 {
     if (! v.mixing)
         return decideLive (levels, acceptance, v);
-    return decideLookAhead (levels, acceptance, detector, numChannels, i, numSamples, latencySamples, v);
+    return decideLookAhead (levels, acceptance, latencySamples, v);
 }
 
 bool GateDetector::decideLive (const DetectorLevels& levels, const TriggerAcceptance& acceptance,
@@ -70,71 +70,35 @@ bool GateDetector::decideLive (const DetectorLevels& levels, const TriggerAccept
 }
 
 bool GateDetector::decideLookAhead (const DetectorLevels& levels, const TriggerAcceptance& acceptance,
-                                    const float* const* detector, int numChannels, int i, int numSamples,
                                     int latencySamples, const GateChunkValues& v) noexcept
 {
     const auto isBasic = v.mode == GateMode::basic;
+    fastRun = levels.fast > v.lowerGain ? fastRun + 1 : 0;
 
-    if (countdown < 0)
+    // A recognised sound that is loud enough arms the trigger.
+    if (armedFor < 0)
     {
         const auto recognised = isBasic || (acceptance.weak && ! acceptance.veto);
-        if (recognised && loudEnoughToScan (levels, v))
-            scan (detector, numChannels, i, numSamples, latencySamples, v);
+        if (! recognised || ! loudEnoughToScan (levels, v))
+            return false;
+        armedFor = 0;
     }
 
-    if (countdown != 0)
-        return false;
-
-    // With a learned profile in force, a drum hit must still be recognised when it fires.
-    if (! isBasic && acceptance.learnApplied && (! acceptance.strong || acceptance.veto))
-        return false;
-
-    pending = false;
-    confirmationWindow = 0;
-    return true;
-}
-
-void GateDetector::scan (const float* const* detector, int numChannels, int i, int numSamples,
-                         int latencySamples, const GateChunkValues& v) noexcept
-{
-    // Run a copy of the fast follower over what the detector hears next, up to the
-    // latency ahead (as far as this chunk reaches), and look for a confirmed rise.
-    const auto span = std::max (0, std::min (latencySamples, numSamples - i - 1));
-    const auto requiredRun = std::max (1, v.onsetSamples + 1);
-    auto follower = fastFollower;
-    int run = 0;
-
-    for (int j = 0; j <= span; ++j)
+    // It fires once the fast level is above the threshold after at least "EVT CONF"
+    // above the level 2 dB under it, and, in the drum modes, the score accepts the drum
+    // strongly. The audio is still a latency behind, so the gate opens ahead of the hit
+    // it hears even when the score takes a few milliseconds to make up its mind.
+    const auto confirmed = levels.fast > v.thresholdGain && fastRun >= std::max (1, v.onsetSamples + 1);
+    if (confirmed && (isBasic || (acceptance.strong && ! acceptance.veto)))
     {
-        const auto level = follower.process (detectorMagnitude (detector, numChannels, i + j));
-        run = level > v.lowerGain ? run + 1 : 0;
-
-        if (level > v.thresholdGain && run >= requiredRun)
-        {
-            countdown = std::max (0, std::max (0, j - v.onsetSamples) - v.leadSamples);
-            pending = false;
-            return;
-        }
+        armedFor = -1;
+        return true;
     }
 
-    // Nothing confirmed within reach: arm a trigger for when the audio catches up,
-    // cancelled if the level sags below the confirmation level meanwhile.
-    countdown = std::max (1, latencySamples - span);
-    pending = true;
-    confirmationWindow = roundToSamples (0.004 * v.sampleRate);
-}
-
-void GateDetector::advanceLookAhead (float slowLevel, const GateChunkValues& v) noexcept
-{
-    if (countdown >= 0)
-        --countdown;
-
-    if (pending && confirmationWindow > 0)
-    {
-        if (slowLevel >= v.confirmationLevel)
-            --confirmationWindow;
-        else
-            resetLookAhead();
-    }
+    // Unconfirmed, it lapses when the level sags below the confirmation level, or
+    // when a whole latency has passed.
+    if (levels.slow < v.confirmationLevel || ++armedFor > latencySamples)
+        armedFor = -1;
+    return false;
 }
 } // namespace zolv::dsp

@@ -3,6 +3,7 @@
 #include "DebleedChunkValues.h"
 #include "DrumSounding.h"
 #include "DspHelpers.h"
+#include "EqualiserRecord.h"
 #include "GateChunkValues.h"
 #include "InstrumentScore.h"
 
@@ -34,6 +35,8 @@ void GateEngine::prepare (double newSampleRate, int newChunkCapacity, const Para
 
     observedGainDelay.fill (envelope.getRecord().gain);
     observedGainIndex = 0;
+    recognitionMemorySamples = std::max (1, roundToSamples (recognitionMemoryMs * 0.001 * sampleRate));
+    recognitionMemory = debleedRecognitionMemory = 0;
 
     floorGain = decibelsToGain (params.reductionDecibels);
     previousMode = params.mode;
@@ -102,7 +105,15 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
         detectorSignal = sidechain.condition (channels, numChannels, numSamples, params, tuning);
     const auto* const* detectorChannels = detectorSignal.channels;
 
-    const auto gate = computeGateChunkValues (params, tuning, sampleRate, latency);
+    auto gate = computeGateChunkValues (params, tuning, sampleRate);
+    // The sidechain lifts the drum's own band (and the tilt everything above 180 Hz) to
+    // hear it better; measured with the drum's band back at its own level, the threshold
+    // means what it says for the drum, and the bleed in the other bands sits below it.
+    if (active && isDrumMode (params.mode))
+    {
+        const auto ownBand = designEqualiserRecord (params.mode, params.mixing, tuning).bands[0].hz;
+        gate.detectorLevelGain = (float) (1.0 / std::max (1.0e-3, sidechain.liftAt (ownBand)));
+    }
     const auto debleedValues = computeDebleedChunkValues (params, tuning, sampleRate, latency);
     const auto linearPhase = debleedValues.mixingPath;
     if (active)
@@ -157,18 +168,30 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
             const TriggerAcceptance acceptance { verdict.weak, verdict.strong, verdict.veto, learn.getMatch().applied };
 
             // Decide.
-            const auto trigger = detector.decideTrigger (levels, acceptance, detectorChannels, numChannels, i,
-                                                         numSamples, latency, gate);
+            const auto trigger = detector.decideTrigger (levels, acceptance, latency, gate);
             learn.processSample (frame, levels, verdict, gate);
-            detector.advanceLookAhead (levels.slow, gate);
 
-            // Envelope.
+            // Envelope. In the drum modes only the selected drum keeps the gate open: its
+            // level counts while the score has recognised it within the last moments, so
+            // bleed above the close level lets the hold run out.
+            if (! isDrum || (verdict.strong && ! verdict.veto))
+                recognitionMemory = recognitionMemorySamples;
+            else if (recognitionMemory > 0)
+                --recognitionMemory;
+            const auto keepOpenLevel = recognitionMemory > 0 ? levels.slow : 0.0f;
             const auto wasOpen = ! envelope.getRecord().closed;
             const auto floorNow = numSamples > 1 ? previousFloor + (float) i * floorStep : floorGain;
-            gateGain = envelope.process (trigger, levels.slow, levels.audio, floorNow, gate);
+            gateGain = envelope.process (trigger, trigger ? levels.slow : keepOpenLevel, levels.audio, floorNow, gate);
 
             // De-bleed: the band above the cut of the gated signal, lowered between hits.
-            const auto recognised = ! isDrum || ((verdict.strong || verdict.judgedScore >= debleedValues.okScore) && ! verdict.veto);
+            // The de-bleed's own, more lenient recognition, held as briefly: a score that
+            // flickers around its level must not switch the relief of loud passages on and
+            // off from one sample to the next (each switch would be a step in the upper band).
+            if (! isDrum || ((verdict.strong || verdict.judgedScore >= debleedValues.okScore) && ! verdict.veto))
+                debleedRecognitionMemory = recognitionMemorySamples;
+            else if (debleedRecognitionMemory > 0)
+                --debleedRecognitionMemory;
+            const auto recognised = debleedRecognitionMemory > 0;
             DebleedSampleInputs hit;
             hit.freshAttack = envelope.startedAttack();
             hit.trigger = trigger;
@@ -176,7 +199,8 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
             hit.onsetWhileOpen = wasOpen && freshOnsetWhileOpen (levels, gate);
             hit.gateOpen = ! envelope.getRecord().closed;
             hit.gateGain = gateGain;
-            hit.slowLevel = levels.slow;
+            // The de-bleed judges loudness on the detector as it hears it, lift included.
+            hit.slowLevel = levels.slow / gate.detectorLevelGain;
             hit.thresholdGain = gate.thresholdGain;
             hit.cymbalLikelihood = classifier.getCymbalLikelihood();
             hit.detector[0] = detector0;

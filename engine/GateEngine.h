@@ -89,6 +89,12 @@ private:
     InstrumentClassifier classifier;
     LearnEngine learn;
 
+    // How long a recognition of the drum lets its level hold the gate open.
+    static constexpr double recognitionMemoryMs = 10.0;
+    int recognitionMemorySamples = 1;
+    int recognitionMemory = 0;
+    int debleedRecognitionMemory = 0;
+
     // "Reduction" ramps from one chunk to the next.
     float floorGain = 0.0f;
 

@@ -16,9 +16,12 @@ void DetectorHistory::clear() noexcept
 
 namespace
 {
+    // The low band holds nothing above a few hundred hertz: 1600 values a second show it.
+    constexpr double decimatedRate = 1600.0;
+    // The correlation at the longest lag still spans two periods.
+    constexpr int periodsInWindow = 3;
+    constexpr int maximumValues = 256;
     constexpr int minimumHistory = 64;
-    constexpr int stride = 4;
-    constexpr int maximumValues = 256 / stride;
 
     struct PitchRange
     {
@@ -38,47 +41,58 @@ namespace
     }
 } // namespace
 
+PeriodicityWindow PeriodicityWindow::forMode (GateMode mode, double sampleRate) noexcept
+{
+    const auto range = pitchRangeFor (mode);
+    PeriodicityWindow window;
+    window.stride = std::max (1, (int) std::lround (sampleRate / decimatedRate));
+    const auto rate = sampleRate / window.stride;
+    window.longestLag = std::clamp ((int) std::floor (rate / range.lowest), 3, maximumValues / periodsInWindow);
+    window.shortestLag = std::clamp ((int) std::floor (rate / range.highest), 2, window.longestLag - 1);
+    window.values = periodsInWindow * window.longestLag;
+    // Never more than the history holds (only at sample rates far above 192 kHz).
+    while (window.span() > DetectorHistory::capacity && window.stride > 1)
+        --window.stride;
+    return window;
+}
+
 float measurePeriodicity (const DetectorHistory& history, GateMode mode, double sampleRate) noexcept
 {
-    const auto fill = history.size();
-    if (fill < minimumHistory)
+    // A young history is measured as it is: past its filled part it reads silence, which
+    // only lowers the score.
+    const auto window = PeriodicityWindow::forMode (mode, sampleRate);
+    if (history.size() < minimumHistory)
         return -1.0f;
 
-    // Every fourth value is plenty for the low band and quarters the work.
-    const auto count = std::max (std::min (fill, 256) / stride, 32);
-    std::array<double, maximumValues> values {};
-    double mean = 0.0;
+    const auto count = window.values;
+    std::array<float, maximumValues> values {};
+    float mean = 0.0f;
     for (int j = 0; j < count; ++j)
     {
-        const auto v = (double) history.fromNewest (j * stride);
+        const auto v = history.fromNewest (j * window.stride);
         values[(size_t) (count - 1 - j)] = v;
         mean += v;
     }
-    mean /= count;
+    mean /= (float) count;
 
-    double energy = 0.0;
+    float energy = 0.0f;
     for (int k = 0; k < count; ++k)
     {
         values[(size_t) k] -= mean;
         energy += values[(size_t) k] * values[(size_t) k];
     }
-    if (energy < 1.0e-12)
+    if (energy < 1.0e-12f)
         return 0.0f;
 
-    const auto range = pitchRangeFor (mode);
-    const auto decimatedRate = sampleRate / stride;
-    const auto longestLag = std::min (std::max ((int) std::floor (decimatedRate / range.lowest), 2), count - 2);
-    const auto shortestLag = std::max (std::min ((int) std::floor (decimatedRate / range.highest), longestLag - 1), 2);
-
-    double best = 0.0;
-    for (int lag = shortestLag; lag <= longestLag; ++lag)
+    float best = 0.0f;
+    for (int lag = window.shortestLag; lag <= window.longestLag; ++lag)
     {
-        double sum = 0.0;
+        float sum = 0.0f;
         for (int k = 0; k + lag < count; ++k)
             sum += values[(size_t) (k + lag)] * values[(size_t) k];
         best = std::max (best, sum / energy);
     }
-    return (float) std::clamp (best, 0.0, 1.0);
+    return std::clamp (best, 0.0f, 1.0f);
 }
 
 void PeriodicityMeasure::reset() noexcept

@@ -1,5 +1,7 @@
 #include "SidechainConditioner.h"
 
+#include <complex>
+
 #include <algorithm>
 #include <cmath>
 
@@ -138,5 +140,14 @@ void SidechainConditioner::tiltAndFilter (int numChannels, int numSamples) noexc
             samples[i] = y;
         }
     }
+}
+double SidechainConditioner::liftAt (double frequency) const noexcept
+{
+    // The tilt is the one-pole low part plus the rest times the tilt gain.
+    const auto a = (double) tiltCoefficient;
+    const auto w = 2.0 * M_PI * frequency / sampleRate;
+    const auto low = (1.0 - a) / (1.0 - a * std::polar (1.0, -w));
+    const auto tilt = std::abs (low + (1.0 - low) * (double) tiltGainFor (tiltAmount.getCurrentValue()));
+    return tilt * equaliser.magnitudeAt (frequency);
 }
 } // namespace zolv::dsp

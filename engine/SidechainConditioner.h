@@ -37,6 +37,9 @@ public:
 
     const ModeEqualiser& getEqualiser() const noexcept { return equaliser; }
     float getTiltCoefficient() const noexcept { return tiltCoefficient; }
+
+    /** How much the mode equaliser and the tilt, as they stand, lift a frequency. */
+    double liftAt (double frequency) const noexcept;
     float getAppliedHighPassHz() const noexcept { return lastHighPassHz; }
     float getAppliedLowPassHz() const noexcept { return lastLowPassHz; }
     /** How often the sidechain filter coefficients were recomputed since prepare. */

@@ -26,91 +26,33 @@ juce::AudioBuffer<float> drums()
 }
 } // namespace
 
-// In LIVE every decision is made on the sample at hand, so the host's block size
-// cannot change a single output bit. (In MIXING the look-ahead scan reaches only to
-// the end of the chunk in hand, so there the block size can move a trigger.)
-TEST (BlockSize, LiveOutputIsBitIdenticalAtAnyBlockSize)
+// Every decision rests on samples already heard (MIXING's look-ahead included: the
+// audio is held back instead), so the host's block size cannot change a single
+// output bit, in any mode, LIVE or MIXING.
+TEST (BlockSize, OutputIsBitIdenticalAtAnyBlockSize)
 {
     const auto input = drums();
-    for (int mode = 0; mode < 4; ++mode)
-    {
-        SCOPED_TRACE ("mode " + std::to_string (mode));
-        std::vector<float> reference;
-        for (const int blockSize : { 512, 1, 7, 64, 4096, 100000 })
+    for (const bool mixing : { false, true })
+        for (int mode = 0; mode < 4; ++mode)
         {
-            ZOLVAPAudioProcessor processor;
-            setParameter (processor, "Mode", (float) mode);
-            setParameter (processor, "Mixing", 0.0f);
-            setParameter (processor, "Threshold", -30.0f);
-            setParameter (processor, "Debleed", 75.0f);
-            processor.prepareToPlay (48000.0, std::min (blockSize, 8192));
-
-            auto audio = input;
-            processInBlocks (processor, audio, blockSize);
-            const auto left = channelOf (audio, 0);
-            if (reference.empty())
-                reference = left;
-            else
-                EXPECT_EQ (left, reference) << "block " << blockSize;
-        }
-    }
-}
-
-namespace
-{
-/** Where the gate gain first climbs past 0.9 after having been below 0.5. */
-std::vector<int> openingsOf (const std::vector<float>& gains)
-{
-    std::vector<int> openings;
-    bool shut = true;
-    for (size_t i = 0; i < gains.size(); ++i)
-    {
-        if (shut && gains[i] > 0.9f)
-            openings.push_back ((int) i);
-        if (gains[i] < 0.5f)
-            shut = true;
-        else if (gains[i] > 0.9f)
-            shut = false;
-    }
-    return openings;
-}
-} // namespace
-
-// MIXING schedules a trigger from a scan over the look-ahead, and the scan sees only
-// the samples the host has delivered: a block ending inside the scan arms the pending
-// trigger instead, which opens up to one latency later. So the block size may move an
-// opening by at most the latency, but never adds, drops or reorders one.
-TEST (BlockSize, MixingOpensForTheSameHitsAtAnyBlockSize)
-{
-    const auto input = drums();
-    for (int mode = 0; mode < 4; ++mode)
-    {
-        SCOPED_TRACE ("mode " + std::to_string (mode));
-        std::vector<int> reference;
-        int latency = 0;
-        // The gain trace covers one chunk, so the largest block here is the chunk capacity.
-        for (const int blockSize : { 4096, 1, 7, 64, 512, 32768 })
-        {
-            ZOLVAPAudioProcessor processor;
-            setParameter (processor, "Mode", (float) mode);
-            setParameter (processor, "Mixing", 1.0f);
-            setParameter (processor, "Threshold", -30.0f);
-            setParameter (processor, "Debleed", 75.0f);
-            processor.prepareToPlay (48000.0, blockSize);
-            latency = processor.getLatencySamples();
-
-            auto audio = input;
-            const auto openings = openingsOf (renderWithGains (processor, audio, blockSize));
-            if (reference.empty())
+            SCOPED_TRACE ((mixing ? "MIXING, mode " : "LIVE, mode ") + std::to_string (mode));
+            std::vector<float> reference;
+            for (const int blockSize : { 512, 1, 7, 64, 4096, 100000 })
             {
-                reference = openings;
-                ASSERT_FALSE (reference.empty());
-                continue;
-            }
+                ZOLVAPAudioProcessor processor;
+                setParameter (processor, "Mode", (float) mode);
+                setParameter (processor, "Mixing", mixing ? 1.0f : 0.0f);
+                setParameter (processor, "Threshold", -30.0f);
+                setParameter (processor, "Debleed", 75.0f);
+                processor.prepareToPlay (48000.0, std::min (blockSize, 8192));
 
-            ASSERT_EQ (openings.size(), reference.size()) << "block " << blockSize;
-            for (size_t k = 0; k < openings.size(); ++k)
-                EXPECT_LE (std::abs (openings[k] - reference[k]), latency) << "block " << blockSize << ", opening " << k;
+                auto audio = input;
+                processInBlocks (processor, audio, blockSize);
+                const auto left = channelOf (audio, 0);
+                if (reference.empty())
+                    reference = left;
+                else
+                    EXPECT_EQ (left, reference) << "block " << blockSize;
+            }
         }
-    }
 }

@@ -17,7 +17,7 @@ GateChunkValues mixingValues (GateMode mode, float evtConfMs = 0.0f)
     p.thresholdDecibels = -24.0f;
     TuningValues tuning;
     tuning.set (evtConf, evtConfMs);
-    return computeGateChunkValues (p, tuning.snapshot(), 48000.0, 576);
+    return computeGateChunkValues (p, tuning.snapshot(), 48000.0);
 }
 
 /** A detector that has heard a loud sound which stopped 50 ms ago: the slow level is
@@ -41,62 +41,64 @@ struct Warmed
 };
 } // namespace
 
-TEST (GateDetector, LookAheadScanSchedulesTheTriggerAheadOfTheOnset)
+TEST (GateDetector, ArmedLookAheadFiresWhenTheFastLevelConfirms)
 {
-    // The detector hears an onset `ahead` samples after the current one; the scan
-    // schedules the trigger lead samples (5/12 of the latency, 240) before it.
-    struct Case { int ahead; float evtConfMs; int countdown; };
-    const Case cases[] = { { 100, 0.0f, 0 }, { 400, 0.0f, 160 }, { 400, 2.0f, 160 }, { 575, 0.0f, 335 } };
-
-    for (const auto& c : cases)
+    // The slow level is still up from a sound that stopped, the fast one has fallen:
+    // that arms the trigger without firing. A new sound then fires it on the first
+    // sample where the fast level is above the threshold after "EVT CONF" above the
+    // level 2 dB under it.
+    for (const float evtConfMs : { 0.0f, 2.0f })
     {
-        const auto v = mixingValues (GateMode::basic, c.evtConfMs);
+        SCOPED_TRACE ("EVT CONF " + std::to_string (evtConfMs));
+        const auto v = mixingValues (GateMode::basic, evtConfMs);
         Warmed w (v);
         ASSERT_GT (w.levels.slow, v.thresholdGain);
         ASSERT_LT (w.levels.fast, v.lowerGain);
 
-        std::vector<float> chunk (1024, 0.0f);
-        std::fill (chunk.begin() + c.ahead, chunk.end(), 1.0f);
-        const float* detector[1] = { chunk.data() };
+        EXPECT_FALSE (w.detector.decideTrigger (w.levels, {}, 576, v));
+        EXPECT_TRUE (w.detector.isArmed());
 
-        const auto fired = w.detector.decideTrigger (w.levels, {}, detector, 1, 0, 1024, 576, v);
-        EXPECT_EQ (fired, c.countdown == 0) << "onset " << c.ahead << " ahead";
-        EXPECT_EQ (w.detector.getCountdown(), c.countdown) << "onset " << c.ahead << " ahead";
-        EXPECT_FALSE (w.detector.isPending());
-
-        // The countdown then runs down and fires exactly once, on its last sample.
-        // (Quiet levels from here on, so that no new scan starts.)
-        w.detector.advanceLookAhead (w.levels.slow, v);
-        int firedAt = fired ? 0 : -1;
-        const DetectorLevels quiet;
-        for (int i = 1; i <= c.countdown + 5; ++i)
+        const float loud = 1.0f;
+        const float* loudPtr[1] = { &loud };
+        int firedAt = -1, firstAboveLower = -1, expected = -1;
+        for (int i = 0; i < 400 && firedAt < 0; ++i)
         {
-            if (w.detector.decideTrigger (quiet, {}, detector, 1, 1000, 1024, 576, v))
-                firedAt = firedAt < 0 ? i : -2;
-            w.detector.advanceLookAhead (w.levels.slow, v);
+            const auto levels = w.detector.measure (loudPtr, 1, 0, 1.0f, 1.0f, v);
+            if (firstAboveLower < 0 && levels.fast > v.lowerGain)
+                firstAboveLower = i;
+            if (expected < 0 && firstAboveLower >= 0 && levels.fast > v.thresholdGain && i - firstAboveLower >= v.onsetSamples)
+                expected = i;
+            if (w.detector.decideTrigger (levels, {}, 576, v))
+                firedAt = i;
         }
-        EXPECT_EQ (firedAt, c.countdown);
+        EXPECT_EQ (firedAt, expected);
+        EXPECT_EQ (firedAt - firstAboveLower >= v.onsetSamples, true);
+        EXPECT_FALSE (w.detector.isArmed());
     }
 }
 
-TEST (GateDetector, AnUnconfirmedLookAheadIsArmedAndCancelledWhenTheLevelSags)
+TEST (GateDetector, AnUnconfirmedArmingLapsesWhenTheLevelSagsOrTheLatencyHasPassed)
 {
     const auto v = mixingValues (GateMode::basic);
-
     for (const bool sags : { false, true })
     {
+        SCOPED_TRACE (sags ? "sags" : "holds");
         Warmed w (v);
-        std::vector<float> chunk (64, 0.0f); // the chunk ends before anything shows
-        const float* detector[1] = { chunk.data() };
+        ASSERT_FALSE (w.detector.decideTrigger (w.levels, {}, 576, v));
+        ASSERT_TRUE (w.detector.isArmed());
 
-        EXPECT_FALSE (w.detector.decideTrigger (w.levels, {}, detector, 1, 0, 64, 576, v));
-        EXPECT_TRUE (w.detector.isPending());
-        EXPECT_EQ (w.detector.getCountdown(), 576 - 63);
-
-        const auto level = sags ? v.confirmationLevel * 0.5f : v.confirmationLevel * 2.0f;
-        w.detector.advanceLookAhead (level, v);
-        EXPECT_EQ (w.detector.isPending(), ! sags);
-        EXPECT_EQ (w.detector.getCountdown(), sags ? -1 : 576 - 64);
+        // Levels that no longer start an arming, the fast one never confirming.
+        DetectorLevels later;
+        later.slow = sags ? v.confirmationLevel * 0.5f : v.confirmationLevel * 2.0f;
+        later.fast = 0.0f;
+        int lapsedAfter = -1;
+        for (int i = 1; i <= 600 && lapsedAfter < 0; ++i)
+        {
+            EXPECT_FALSE (w.detector.decideTrigger (later, {}, 576, v));
+            if (! w.detector.isArmed())
+                lapsedAfter = i;
+        }
+        EXPECT_EQ (lapsedAfter, sags ? 1 : 576);
     }
 }
 
@@ -108,7 +110,7 @@ TEST (GateDetector, DrumModesNeedRecognitionToTrigger)
         { false, { true, true, false, false }, true },
         { false, { true, true, true, false }, false },  // vetoed
         { true, { false, false, false, false }, false },
-        { true, { true, false, false, false }, true },  // weak acceptance starts a scan
+        { true, { true, false, false, false }, true },  // weak acceptance arms (and here fires)
         { true, { true, false, true, false }, false },
     };
 
@@ -125,8 +127,8 @@ TEST (GateDetector, DrumModesNeedRecognitionToTrigger)
         for (int i = 0; i < 200; ++i)
             levels = detector.measure (loudPtr, 1, 0, 1.0f, 1.0f, v);
 
-        const auto fired = detector.decideTrigger (levels, c.acceptance, loudPtr, 1, 0, 1, 576, v);
-        const auto acted = fired || detector.getCountdown() >= 0;
+        const auto fired = detector.decideTrigger (levels, c.acceptance, 576, v);
+        const auto acted = fired || detector.isArmed();
         EXPECT_EQ (acted, c.scansOrFires) << "mixing " << c.mixing << " weak " << c.acceptance.weak
                                           << " strong " << c.acceptance.strong << " veto " << c.acceptance.veto;
     }
@@ -136,7 +138,7 @@ TEST (GateDetector, OnsetAndTransientness)
 {
     ParameterSnapshot p;
     p.thresholdDecibels = -24.0f;
-    const auto v = computeGateChunkValues (p, TuningValues().snapshot(), 48000.0, 0);
+    const auto v = computeGateChunkValues (p, TuningValues().snapshot(), 48000.0);
     GateDetector detector;
     detector.prepare (48000.0);
 

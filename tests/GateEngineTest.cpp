@@ -91,7 +91,9 @@ TEST (GateEngine, RunsWithoutTheProcessorAndGivesItsOutput)
         EXPECT_EQ (channelOf (viaEngine, 1), channelOf (viaProcessor, 1));
         EXPECT_EQ (recorder.gains, processorGains);
         if (mode == 0)
+        {
             EXPECT_EQ (recorder.attacks.size(), 4u); // one per burst
+        }
     }
 }
 

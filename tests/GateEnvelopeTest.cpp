@@ -10,7 +10,8 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 
-GateChunkValues valuesFor (GateMode mode, float tailMs, float thresholdDb = -24.0f, float holdMs = 0.0f)
+GateChunkValues valuesFor (GateMode mode, float tailMs, float thresholdDb = -24.0f, float holdMs = 0.0f,
+                           double rate = sampleRate)
 {
     ParameterSnapshot p;
     p.mode = mode;
@@ -18,8 +19,10 @@ GateChunkValues valuesFor (GateMode mode, float tailMs, float thresholdDb = -24.
     p.tailMs = tailMs;
     p.thresholdDecibels = thresholdDb;
     p.holdMs = holdMs;
-    return computeGateChunkValues (p, TuningValues().snapshot(), sampleRate, 0);
+    return computeGateChunkValues (p, TuningValues().snapshot(), rate);
 }
+
+constexpr double everyRate[] = { 44100.0, 48000.0, 96000.0 };
 
 /** Drives an envelope with a level that is loud for a while and then gone. */
 struct Drive
@@ -37,40 +40,47 @@ struct Drive
 };
 } // namespace
 
-TEST (GateEnvelope, OpensWithA96SampleRaisedCosineAttack)
+TEST (GateEnvelope, OpensWithA2MsRaisedCosineAttackAtEveryRate)
 {
-    const auto v = valuesFor (GateMode::basic, 100.0f);
-    ASSERT_EQ (v.attackSamples, 96);
+    for (const auto rate : everyRate)
+    {
+        SCOPED_TRACE (rate);
+        const auto v = valuesFor (GateMode::basic, 100.0f, -24.0f, 0.0f, rate);
+        const auto length = (int) std::lround (0.002 * rate); // 96 samples at 48 kHz
+        ASSERT_EQ (v.attackSamples, length);
 
-    Drive d;
-    d.run (200, true, 0.5f, 0.0f, v);
+        Drive d;
+        d.run (400, true, 0.5f, 0.0f, v);
 
-    const auto start = std::pow (10.0f, -0.3f); // a freshly prepared gate rests at half gain
-    for (int i = 0; i < 95; ++i)
-        EXPECT_NEAR (d.gains[(size_t) i], start + (1.0f - start) * raisedCosine ((float) i / 96.0f), 1.0e-6f) << i;
-    for (int i = 95; i < 200; ++i)
-        EXPECT_EQ (d.gains[(size_t) i], 1.0f) << i;
+        const auto start = std::pow (10.0f, -0.3f); // a freshly prepared gate rests at half gain
+        for (int i = 0; i < length - 1; ++i)
+            EXPECT_NEAR (d.gains[(size_t) i], start + (1.0f - start) * raisedCosine ((float) i / (float) length), 1.0e-6f) << i;
+        for (int i = length - 1; i < 400; ++i)
+            EXPECT_EQ (d.gains[(size_t) i], 1.0f) << i;
+    }
 }
 
-TEST (GateEnvelope, HoldsForR1ThenReleasesWithTimeConstantR2)
+TEST (GateEnvelope, HoldsThenReleasesWithTheTailsTimeConstantAtEveryRate)
 {
     struct Case { GateMode mode; float tail; float holdMs, releaseMs; };
     const Case cases[] = { { GateMode::basic, 100, 52, 67 }, { GateMode::basic, 20, 4, 16 }, { GateMode::snare, 5, 1, 4 },
                            { GateMode::toms, 1000, 520, 722.2f } };
 
+    for (const auto rate : everyRate)
     for (const auto& c : cases)
     {
-        SCOPED_TRACE ("tail " + std::to_string (c.tail));
-        const auto v = valuesFor (c.mode, c.tail);
-        const auto holdSamples = (int) std::lround (c.holdMs * 48.0);
+        SCOPED_TRACE ("tail " + std::to_string (c.tail) + " at " + std::to_string (rate));
+        const auto perMs = rate * 0.001;
+        const auto v = valuesFor (c.mode, c.tail, -24.0f, 0.0f, rate);
+        const auto holdSamples = (int) std::lround (c.holdMs * perMs);
         EXPECT_EQ (v.holdSamples, holdSamples);
-        EXPECT_NEAR (v.releaseCoefficient, std::exp (-1.0 / (c.releaseMs * 48.0)), 1.0e-7);
+        EXPECT_NEAR (v.releaseCoefficient, std::exp (-1.0 / (c.releaseMs * perMs)), 1.0e-7);
 
         const auto floorGain = 0.0f;
         Drive d;
         d.run (2000, true, 0.5f, floorGain, v);      // open (the trigger keeps reloading the hold)
         const auto dropAt = d.gains.size();
-        const auto releaseLength = holdSamples + v.releaseBlendSamples + 4 * (int) (c.releaseMs * 48.0f);
+        const auto releaseLength = holdSamples + v.releaseBlendSamples + 4 * (int) (c.releaseMs * perMs);
         d.run (releaseLength, false, 0.0f, floorGain, v); // the level is gone
 
         // Fully open through the hold.
@@ -80,7 +90,7 @@ TEST (GateEnvelope, HoldsForR1ThenReleasesWithTimeConstantR2)
 
         // After the short blend, every release time constant the gain falls by a factor e.
         const auto afterBlend = dropAt + (size_t) (holdSamples + v.releaseBlendSamples + 10);
-        const auto oneTimeConstant = (size_t) std::lround (c.releaseMs * 48.0);
+        const auto oneTimeConstant = (size_t) std::lround (c.releaseMs * perMs);
         EXPECT_NEAR (d.gains[afterBlend + oneTimeConstant] / d.gains[afterBlend], std::exp (-1.0), 2.0e-3);
     }
 }
@@ -187,9 +197,13 @@ TEST (GateChunkValues, DerivedTimesAndLevels)
     mixing.mode = GateMode::toms;
     auto tuning = TuningValues();
     tuning.set (evtConf, 2.0f);
-    const auto toms = computeGateChunkValues (mixing, tuning.snapshot(), sampleRate, 576);
-    EXPECT_EQ (toms.leadSamples, 240);
+    const auto toms = computeGateChunkValues (mixing, tuning.snapshot(), sampleRate);
     EXPECT_EQ (toms.onsetSamples, 96);
     EXPECT_EQ (toms.releaseBlendSamples, 37); // 1.2 ms x 0.65
     EXPECT_EQ (toms.sustainSamples, 144);
+
+    // The onset slope is a rise per unit of time: the same sound is an onset at any rate.
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        EXPECT_NEAR (computeGateChunkValues (mixing, tuning.snapshot(), rate).slopeThreshold * rate, 0.02 * 48000.0, 1.0e-3)
+            << rate;
 }

@@ -221,6 +221,34 @@ TEST_P (HostBundleTest, RendersLikeTheProcessorInProcess)
     }
 }
 
+// A session bounced offline (large blocks) and played back (small ones) gives the same
+// output in MIXING too: the bundle in a host, at two block sizes, bit for bit.
+TEST_P (HostBundleTest, MixingOutputDoesNotDependOnTheHostsBlockSize)
+{
+    const auto input = makeInput();
+    const auto inputFile = folder.getChildFile ("input.wav");
+    ASSERT_TRUE (zolv::tools::writeFloatWav (inputFile, input, sampleRate).wasOk());
+
+    std::vector<juce::AudioBuffer<float>> outputs;
+    for (const int block : { 64, 1024 })
+    {
+        const auto outputFile = folder.getChildFile ("mixing-" + juce::String (block) + ".wav");
+        const auto run = runHost ({ bundle.getFullPathName(), inputFile.getFullPathName(), outputFile.getFullPathName(),
+                                    "--block", juce::String (block), "--set", "Mode=Kick", "--set", "Threshold=-30",
+                                    "--set", "Mixing=On" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        juce::AudioBuffer<float> hosted;
+        auto hostedRate = 0.0;
+        ASSERT_TRUE (zolv::tools::readAudioFile (outputFile, hosted, hostedRate).wasOk());
+        outputs.push_back (hosted);
+    }
+
+    ASSERT_EQ (outputs[0].getNumSamples(), outputs[1].getNumSamples());
+    for (int channel = 0; channel < outputs[0].getNumChannels(); ++channel)
+        for (int i = 0; i < outputs[0].getNumSamples(); ++i)
+            ASSERT_EQ (outputs[0].getSample (channel, i), outputs[1].getSample (channel, i)) << "channel " << channel << ", sample " << i;
+}
+
 TEST_P (HostBundleTest, ListsTheParametersAndTheLatency)
 {
     const struct { Settings settings; int latency; } cases[] {

@@ -27,7 +27,7 @@ GateChunkValues gateFor (GateMode mode, bool mixing)
     p.mode = mode;
     p.mixing = mixing;
     p.thresholdDecibels = -30.0f;
-    return computeGateChunkValues (p, TuningValues().snapshot(), sr, mixing ? 576 : 0);
+    return computeGateChunkValues (p, TuningValues().snapshot(), sr);
 }
 
 struct Noise
@@ -219,13 +219,14 @@ TEST (InstrumentClassifier, LiveJudgesTheRawScoreAndMixingTheSmoothedOne)
 
 TEST (InstrumentClassifier, PeriodicityCountsOnlyWhileTheDrumSounds)
 {
-    // 64 samples of silence give a measurement for "Kick" with score 0: the worst fit.
+    // A window of silence gives a measurement for "Kick" with score 0: the worst fit.
     InstrumentClassifier classifier;
     classifier.prepare (sr);
     const auto values = valuesFor (GateMode::kick, false);
     const auto gate = gateFor (GateMode::kick, false);
-    feed (classifier, [] (int) { return 0.0f; }, 64, values);
-    classifier.advancePeriodicity (64, values);
+    const auto span = PeriodicityWindow::forMode (GateMode::kick, sr).span();
+    feed (classifier, [] (int) { return 0.0f; }, span, values);
+    classifier.advancePeriodicity (span, values);
     ASSERT_TRUE (classifier.getPeriodicity().isMeasuredFor (GateMode::kick));
 
     auto frame = describeBands (1.0f, 0.4f, 0.05f);
@@ -245,21 +246,22 @@ TEST (InstrumentClassifier, PeriodicityCountsOnlyWhileTheDrumSounds)
 
 TEST (InstrumentClassifier, HistoryCarriesTheInputLowBand)
 {
-    // A 100 Hz input at 8 kHz: the measure, fed by the classifier, finds its period.
-    constexpr double lowRate = 8000.0;
+    // A 60 Hz kick note at 96 kHz: the measure, fed by the classifier, finds its period.
+    constexpr double highRate = 96000.0;
     InstrumentClassifier classifier;
-    classifier.prepare (lowRate);
+    classifier.prepare (highRate);
     const auto values = valuesFor (GateMode::kick, false);
-    const auto input = [] (int n) { return (float) std::sin (2.0 * M_PI * 100.0 * n / lowRate); };
-    for (int n = 0; n < 800; ++n)
+    const auto input = [] (int n) { return (float) std::sin (2.0 * M_PI * 60.0 * n / highRate); };
+    const auto length = PeriodicityWindow::forMode (GateMode::kick, highRate).span() + 1000;
+    for (int n = 0; n < length; ++n)
         classifier.analyse (input (n), 0.0f, {}, values); // the detector side stays silent
-    classifier.advancePeriodicity (800, values);
+    classifier.advancePeriodicity (length, values);
 
-    EXPECT_EQ (classifier.getHistory().size(), DetectorHistory::capacity);
+    EXPECT_EQ (classifier.getHistory().size(), length);
     EXPECT_GT (classifier.getPeriodicity().getScore(), 0.6f);
 
     // prepare clears it all.
-    classifier.prepare (lowRate);
+    classifier.prepare (highRate);
     EXPECT_EQ (classifier.getHistory().size(), 0);
     EXPECT_FALSE (classifier.getPeriodicity().isMeasuredFor (GateMode::kick));
 }

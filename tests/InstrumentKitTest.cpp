@@ -30,7 +30,7 @@ HitReport runHit (const tools::DrumKit::Sample& sample, GateMode mode, bool mixi
     p.mixing = mixing;
     p.thresholdDecibels = -30.0f;
     const auto tuning = TuningValues().snapshot();
-    const auto gate = computeGateChunkValues (p, tuning, sr, mixing ? mixingLatencySamples (sr) : 0);
+    const auto gate = computeGateChunkValues (p, tuning, sr);
     const auto values = computeClassifierChunkValues (p, tuning);
 
     GateDetector detector;
@@ -86,8 +86,7 @@ TEST (InstrumentKit, IsolatedKickAndSnareAreToldApart)
 
     // The score is judged per sample on instantaneous band magnitudes, so in LIVE it
     // swings with the waveform and the other drum is accepted on some samples too;
-    // what tells the drums apart is how much of the hit is accepted. MIXING judges
-    // the smoothed score, which keeps the snare out of "Kick" altogether.
+    // what tells the drums apart is how much of the hit is accepted.
     for (auto velocity : { tools::Velocity::hard, tools::Velocity::medium })
     {
         const tools::DrumKit::Sample* kick = nullptr;
@@ -114,9 +113,12 @@ TEST (InstrumentKit, IsolatedKickAndSnareAreToldApart)
                 EXPECT_LT (hit.firstStrong, (int) (0.01 * sr)) << what;
                 EXPECT_GT (hit.strongShare(), 0.8f) << what;
                 EXPECT_LT (miss.strongShare(), 0.5f) << what;
+                // MIXING's smoothed score keeps the snare all but out of "Kick". (The snare's
+                // ringing head is periodic in the kick's pitch range, and the periodicity,
+                // measured at every rate now, credits it a little.)
                 if (mixing && mode == GateMode::kick)
                 {
-                    EXPECT_EQ (miss.strongSamples, 0) << what;
+                    EXPECT_LT (miss.strongShare(), 0.1f) << what;
                 }
             }
         }

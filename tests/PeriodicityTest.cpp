@@ -27,50 +27,53 @@ void pushNoise (DetectorHistory& history, int count, uint32_t seed = 12345u)
 }
 } // namespace
 
-TEST (Periodicity, PeriodicLowBandScoresHighAndNoiseLow)
+TEST (Periodicity, EveryDrumsPitchRangeScoresHighAtEveryRateAndNoiseLow)
 {
-    // The measure looks at the last 256 samples, every fourth one, so only pitches whose
-    // period fits well inside that window score high. At 8 kHz the drums' ranges fit:
-    // a 100 Hz period is a lag of 20 values, where a sine keeps 44 of 64 products.
-    struct Case { double sampleRate; GateMode mode; double frequency; float minimum; };
+    // The window spans three periods of the mode's lowest pitch at about 1600 values a
+    // second, so a 50 Hz kick and a 300 Hz tom are both in reach at any rate.
+    struct Case { GateMode mode; double frequency; };
     const Case cases[] = {
-        { 8000.0, GateMode::kick, 100.0, 0.6f },
-        { 8000.0, GateMode::snare, 125.0, 0.6f },
-        { 8000.0, GateMode::toms, 200.0, 0.6f },
-        // At 48 kHz the toms' 300 Hz is a lag of 40 of 64 values: about 0.4, above the
-        // top of the toms' ramp (0.3).
-        { 48000.0, GateMode::toms, 300.0, 0.35f },
+        { GateMode::kick, 50.0 }, { GateMode::kick, 60.0 }, { GateMode::kick, 100.0 }, { GateMode::kick, 190.0 },
+        { GateMode::snare, 70.0 }, { GateMode::snare, 200.0 },
+        { GateMode::toms, 85.0 }, { GateMode::toms, 150.0 }, { GateMode::toms, 290.0 },
     };
 
-    for (const auto& c : cases)
+    for (const double sampleRate : { 44100.0, 48000.0, 88200.0, 96000.0 })
     {
-        DetectorHistory periodic;
-        periodic.clear();
-        pushSine (periodic, c.frequency, c.sampleRate, 600);
-        EXPECT_GT (measurePeriodicity (periodic, c.mode, c.sampleRate), c.minimum)
-            << c.frequency << " Hz at " << c.sampleRate;
+        const auto length = PeriodicityWindow::forMode (GateMode::kick, sampleRate).span() + 100;
+        for (const auto& c : cases)
+        {
+            DetectorHistory periodic;
+            periodic.clear();
+            pushSine (periodic, c.frequency, sampleRate, length);
+            EXPECT_GT (measurePeriodicity (periodic, c.mode, sampleRate), 0.55f)
+                << c.frequency << " Hz, mode " << (int) c.mode << ", at " << sampleRate;
+        }
 
-        DetectorHistory noise;
-        noise.clear();
-        pushNoise (noise, 600);
-        const auto score = measurePeriodicity (noise, c.mode, c.sampleRate);
-        EXPECT_GE (score, 0.0f);
-        EXPECT_LT (score, 0.45f) << "noise at " << c.sampleRate;
+        for (const auto mode : { GateMode::kick, GateMode::snare, GateMode::toms })
+        {
+            DetectorHistory noise;
+            noise.clear();
+            pushNoise (noise, length);
+            const auto score = measurePeriodicity (noise, mode, sampleRate);
+            EXPECT_GE (score, 0.0f);
+            EXPECT_LT (score, 0.35f) << "noise, mode " << (int) mode << ", at " << sampleRate;
+        }
+
+        // Silence has no periodicity at all (and no division by its zero energy).
+        DetectorHistory silence;
+        silence.clear();
+        for (int n = 0; n < length; ++n)
+            silence.push (0.0f);
+        EXPECT_EQ (measurePeriodicity (silence, GateMode::kick, sampleRate), 0.0f);
     }
-
-    // Silence has no periodicity at all (and no division by its zero energy).
-    DetectorHistory silence;
-    silence.clear();
-    for (int n = 0; n < 300; ++n)
-        silence.push (0.0f);
-    EXPECT_EQ (measurePeriodicity (silence, GateMode::kick, 48000.0), 0.0f);
 }
 
 TEST (Periodicity, NeedsSixtyFourValues)
 {
     DetectorHistory history;
     history.clear();
-    pushSine (history, 300.0, 48000.0, 63);
+    pushSine (history, 150.0, 48000.0, 63);
     EXPECT_LT (measurePeriodicity (history, GateMode::toms, 48000.0), 0.0f);
 
     PeriodicityMeasure measure;
@@ -106,18 +109,18 @@ TEST (Periodicity, CountdownRules)
     constexpr double sr = 48000.0;
     DetectorHistory history;
     history.clear();
-    pushSine (history, 300.0, sr, 512);
+    pushSine (history, 150.0, sr, 4000);
 
     PeriodicityMeasure measure;
     measure.reset();
     measure.afterChunk (history, 32, GateMode::toms, false, sr); // never measured: due
     ASSERT_TRUE (measure.isMeasuredFor (GateMode::toms));
     const auto periodicScore = measure.getScore();
-    EXPECT_GT (periodicScore, 0.35f);
+    EXPECT_GT (periodicScore, 0.55f);
     EXPECT_EQ (measure.getCountdown(), 86);
 
     // Still counting down: the score stays although the history changed.
-    pushNoise (history, 512);
+    pushNoise (history, 4000);
     measure.afterChunk (history, 32, GateMode::toms, false, sr);
     EXPECT_EQ (measure.getCountdown(), 54);
     EXPECT_EQ (measure.getScore(), periodicScore);

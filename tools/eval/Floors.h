@@ -29,14 +29,14 @@ struct Floor
     measured values of that run are in the comments. */
 inline constexpr Floor floors[] = {
     // mode     configuration             hits    bleed%  rest dB  over Basic    measured: bleed%, rest dB, over Basic
-    { "Kick",  "Starting Point LIVE",     100.0,   97.0,    0.0,    25.0 },  // 92.2, -0.8, 19.6
-    { "Kick",  "Starting Point MIXING",   100.0,   88.0,    0.0,    12.0 },  // 78.4, -0.6,  5.9
-    { "Kick",  "+LEARN MIXING",           100.0,   80.0,  -30.0,    10.0 },  // 68.6, -48.3, -3.9
-    { "Snare", "Starting Point LIVE",     100.0,  100.0,    0.0,    10.0 },  // 100, -0.3, 5.2
-    { "Snare", "Starting Point MIXING",   100.0,  100.0,    0.0,     8.0 },  // 98.3, -0.7, 3.4
-    { "Snare", "+LEARN MIXING",           100.0,  100.0,    0.0,     8.0 },  // 96.6, -0.8, 1.7
-    { "Toms",  "Starting Point LIVE",     100.0,  100.0,    0.5,     8.0 },  // 100, -0.0, 3.8
-    { "Toms",  "Starting Point MIXING",   100.0,  100.0,    0.5,     8.0 },  // 100, -0.1, 3.8
-    { "Toms",  "+LEARN MIXING",           100.0,  100.0,    0.5,     8.0 },  // 100, -0.2, 3.8
+    { "Kick",  "Starting Point LIVE",     100.0,   30.0,  -40.0,     0.0 },  // 21.6, -71.2, -51.0
+    { "Kick",  "Starting Point MIXING",   100.0,   30.0,  -40.0,     0.0 },  // 21.6, -78.1, -51.0
+    { "Kick",  "+LEARN MIXING",           100.0,   30.0,  -40.0,     0.0 },  // 21.6, -78.1, -51.0
+    { "Snare", "Starting Point LIVE",     100.0,   60.0,   -5.0,     0.0 },  // 48.3, -8.6, -41.4
+    { "Snare", "Starting Point MIXING",   100.0,   80.0,   -3.0,     0.0 },  // 72.4, -5.9, -17.2
+    { "Snare", "+LEARN MIXING",           100.0,   75.0,   -3.0,     0.0 },  // 62.1, -6.2, -27.6
+    { "Toms",  "Starting Point LIVE",     100.0,   92.0,   -0.5,     0.0 },  // 86.5, -1.3, -9.6
+    { "Toms",  "Starting Point MIXING",   100.0,   92.0,   -0.5,     0.0 },  // 86.5, -1.2, -9.6
+    { "Toms",  "+LEARN MIXING",           100.0,   92.0,   -0.5,     0.0 },  // 86.5, -1.2, -9.6
 };
 } // namespace zolv::eval
