@@ -25,6 +25,8 @@ public:
     /** True once a bypass fade has finished: the processing stages can rest. */
     bool isFullyBypassed() const noexcept { return mix.getTargetValue() == 0.0f && ! mix.isSmoothing(); }
 
+    /** True while fully processing, with no fade running: every wet share is 1. */
+    bool isFullyProcessing() const noexcept { return mix.getTargetValue() == 1.0f && ! mix.isSmoothing(); }
     /** The wet share for the next sample. */
     float nextMix() noexcept { return mix.getNextValue(); }
 

@@ -235,16 +235,20 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
     engine.process (channels, dry, numChannels, numSamples, settings, &trace);
 
     // The bypass crossfades to the dry signal held back by the same latency; then the
-    // output gain, ramped across the chunk.
+    // output gain, ramped across the chunk. Processing at unity output gain, the engine's
+    // output is already the result.
     const auto previousOutputGain = outputGain;
     const auto newOutputGain = dsp::decibelsToGain (params.outDecibels);
     const auto outputStep = numSamples > 1 ? (newOutputGain - previousOutputGain) / (float) (numSamples - 1) : 0.0f;
-    for (int i = 0; i < numSamples; ++i)
+    if (! (bypassFade.isFullyProcessing() && previousOutputGain == 1.0f && newOutputGain == 1.0f))
     {
-        const auto mix = bypassFade.nextMix();
-        const auto gain = previousOutputGain + (float) i * outputStep;
-        for (int channel = 0; channel < numChannels; ++channel)
-            channels[channel][i] = (channels[channel][i] * mix + dry[channel][i] * (1.0f - mix)) * gain;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto mix = bypassFade.nextMix();
+            const auto gain = previousOutputGain + (float) i * outputStep;
+            for (int channel = 0; channel < numChannels; ++channel)
+                channels[channel][i] = (channels[channel][i] * mix + dry[channel][i] * (1.0f - mix)) * gain;
+        }
     }
     outputGain = newOutputGain;
 
