@@ -33,5 +33,8 @@ endfunction()
 
 add_library(zolv_engine OBJECT ${ZOLV_ENGINE_SOURCES})
 zolv_use_engine_configuration(zolv_engine)
+# Hidden like the rest of the plug-in's code: in position-independent code a visible
+# function may be interposed, so the compiler would not inline the chain's calls.
+set_target_properties(zolv_engine PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN TRUE)
 target_link_libraries(zolv_engine PRIVATE juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
 target_sources(ZOLV PRIVATE $<TARGET_OBJECTS:zolv_engine>)

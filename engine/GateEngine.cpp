@@ -149,7 +149,7 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
             const auto input0 = channels[0][i];
             const auto input1 = numChannels > 1 ? channels[1][i] : input0;
             const auto levels = detector.measure (detectorChannels, numChannels, i, input0, input1, gate);
-            if (observer != nullptr)
+            if (observer != nullptr && observer->wantsDetectorLevels)
                 observer->detectorLevel (i, levels.slow);
 
             // Classify: is it the selected drum? The score, scaled (and maybe vetoed) by a
@@ -234,10 +234,10 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
 
         // Both channels carry the same gate gain.
         for (int channel = 0; channel < numChannels; ++channel)
-        {
             channels[channel][i] = wet[channel];
-            delayedDry[channel][i] = delayed[channel];
-        }
+        if (delayedDry != nullptr)
+            for (int channel = 0; channel < numChannels; ++channel)
+                delayedDry[channel][i] = delayed[channel];
 
         lookAheadDelay.advance();
     }

@@ -21,7 +21,9 @@ class GateObserver
 {
 public:
     virtual ~GateObserver() = default;
-    /** The slow detector level of sample i, while the gate is processing. */
+    /** The slow detector level of sample i, while the gate is processing and only when
+        this flag asks for it (it costs a call per sample). */
+    bool wantsDetectorLevels = true;
     virtual void detectorLevel (int /*i*/, float /*slowLevel*/) noexcept {}
     /** The gate gain as the output hears sample i (64 samples later on the linear-phase path). */
     virtual void gateGain (int /*i*/, float /*gain*/) noexcept {}
@@ -59,8 +61,9 @@ public:
     void snapTo (const ParameterSnapshot& params, const TuningSnapshot& tuning) noexcept;
 
     /** Processes numSamples (at most the chunk capacity) of one or two channels in place:
-        the input becomes the gated, de-bled output, held back by the latency. delayedDry
-        receives the input held back by the same latency, for a bypass crossfade. A NaN
+        the input becomes the gated, de-bled output, held back by the latency. delayedDry,
+        unless null, receives the input held back by the same latency, for a bypass
+        crossfade. A NaN
         or infinite input sample is taken as silence. */
     void process (float* const* channels, float* const* delayedDry, int numChannels, int numSamples,
                   const GateSettings& settings, GateObserver* observer = nullptr) noexcept;

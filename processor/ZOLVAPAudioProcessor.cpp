@@ -200,13 +200,6 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
         return;
     }
 
-    // A NaN or infinite sample from upstream is taken as silence, here already so that
-    // the display never shows it.
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (int i = 0; i < numSamples; ++i)
-            if (! std::isfinite (channels[channel][i]))
-                channels[channel][i] = 0.0f;
-
     dsp::GateSettings settings;
     settings.params = ParameterSnapshot::read (raw);
     settings.tuning = tuning.snapshot();
@@ -226,21 +219,31 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
     applyInputGain (channels, numChannels, numSamples, dsp::decibelsToGain (params.inDecibels));
 
     // The editor's waveform shows the input after the input gain, also while bypassed.
+    // (The engine takes a NaN or infinite sample for silence; the display is spared it here.)
     trace.feedDisplay = displayActive.load (std::memory_order_relaxed);
+    trace.wantsDetectorLevels = trace.feedDisplay;
     if (trace.feedDisplay)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                if (! std::isfinite (channels[channel][i]))
+                    channels[channel][i] = 0.0f;
         displayStaging.capture (channels[0], numSamples, params.mode);
+    }
     trace.numHits = 0;
-
-    float* dry[2] = { dryScratch.getWritePointer (0), dryScratch.getWritePointer (1) };
-    engine.process (channels, dry, numChannels, numSamples, settings, &trace);
 
     // The bypass crossfades to the dry signal held back by the same latency; then the
     // output gain, ramped across the chunk. Processing at unity output gain, the engine's
-    // output is already the result.
+    // output is already the result and the dry signal is not needed.
     const auto previousOutputGain = outputGain;
     const auto newOutputGain = dsp::decibelsToGain (params.outDecibels);
     const auto outputStep = numSamples > 1 ? (newOutputGain - previousOutputGain) / (float) (numSamples - 1) : 0.0f;
-    if (! (bypassFade.isFullyProcessing() && previousOutputGain == 1.0f && newOutputGain == 1.0f))
+    const auto engineOutputIsFinal = bypassFade.isFullyProcessing() && previousOutputGain == 1.0f && newOutputGain == 1.0f;
+
+    float* dry[2] = { dryScratch.getWritePointer (0), dryScratch.getWritePointer (1) };
+    engine.process (channels, engineOutputIsFinal ? nullptr : dry, numChannels, numSamples, settings, &trace);
+
+    if (! engineOutputIsFinal)
     {
         for (int i = 0; i < numSamples; ++i)
         {

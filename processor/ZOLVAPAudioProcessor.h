@@ -196,11 +196,7 @@ private:
         calls processBlock, the detector level for the display while it is fed. */
     struct ChunkTrace : zolv::dsp::GateObserver
     {
-        void detectorLevel (int i, float slowLevel) noexcept override
-        {
-            if (feedDisplay)
-                staging->setEnvelope (i, slowLevel);
-        }
+        void detectorLevel (int i, float slowLevel) noexcept override { staging->setEnvelope (i, slowLevel); }
         void gateGain (int i, float gain) noexcept override { gains[(size_t) i] = gain; }
         void attack (int i, float judgedScore) noexcept override { hits[(size_t) numHits++] = { i, judgedScore }; }
 
