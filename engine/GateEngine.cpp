@@ -229,8 +229,8 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
             std::swap (observedGain, observedGainDelay[(size_t) observedGainIndex]);
             observedGainIndex = (observedGainIndex + 1) % (int) observedGainDelay.size();
         }
-        if (observer != nullptr)
-            observer->gateGain (i, observedGain);
+        if (observer != nullptr && observer->gainTrace != nullptr)
+            observer->gainTrace[i] = observedGain;
 
         // Both channels carry the same gate gain.
         for (int channel = 0; channel < numChannels; ++channel)

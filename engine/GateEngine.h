@@ -25,8 +25,9 @@ public:
         this flag asks for it (it costs a call per sample). */
     bool wantsDetectorLevels = true;
     virtual void detectorLevel (int /*i*/, float /*slowLevel*/) noexcept {}
-    /** The gate gain as the output hears sample i (64 samples later on the linear-phase path). */
-    virtual void gateGain (int /*i*/, float /*gain*/) noexcept {}
+    /** Where the gate gain of each sample goes, as the output hears it (64 samples later
+        on the linear-phase path), unless null: room for a whole chunk. */
+    float* gainTrace = nullptr;
     /** An attack starts; i is where the output hears it, with the judged instrument score. */
     virtual void attack (int /*i*/, float /*judgedScore*/) noexcept {}
 };

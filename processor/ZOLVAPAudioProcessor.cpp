@@ -89,6 +89,7 @@ void ZOLVAPAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     dryScratch.setSize (2, chunkCapacity);
 
     trace.gains.assign ((size_t) chunkCapacity, 1.0f);
+    trace.gainTrace = trace.gains.data();
     trace.hits.assign ((size_t) chunkCapacity, Hit { 0, 0.0f });
     trace.numHits = 0;
     displayStaging.prepare (chunkCapacity);

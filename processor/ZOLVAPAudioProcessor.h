@@ -197,7 +197,6 @@ private:
     struct ChunkTrace : zolv::dsp::GateObserver
     {
         void detectorLevel (int i, float slowLevel) noexcept override { staging->setEnvelope (i, slowLevel); }
-        void gateGain (int i, float gain) noexcept override { gains[(size_t) i] = gain; }
         void attack (int i, float judgedScore) noexcept override { hits[(size_t) numHits++] = { i, judgedScore }; }
 
         zolv::dsp::DisplayStaging* staging = nullptr;

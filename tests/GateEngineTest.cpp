@@ -13,7 +13,6 @@ namespace
 {
 struct Recorder : dsp::GateObserver
 {
-    void gateGain (int, float gain) noexcept override { gains.push_back (gain); }
     void attack (int i, float) noexcept override { attacks.push_back (offset + i); }
 
     std::vector<float> gains;
@@ -80,11 +79,14 @@ TEST (GateEngine, RunsWithoutTheProcessorAndGivesItsOutput)
         auto viaEngine = bursts (2, length);
         juce::AudioBuffer<float> dry (2, block);
         Recorder recorder;
+        std::vector<float> blockGains ((size_t) block);
+        recorder.gainTrace = blockGains.data();
         for (int start = 0; start < length; start += block)
         {
             float* chunk[2] = { viaEngine.getWritePointer (0, start), viaEngine.getWritePointer (1, start) };
             recorder.offset = start;
             engine.process (chunk, dry.getArrayOfWritePointers(), 2, block, settings, &recorder);
+            recorder.gains.insert (recorder.gains.end(), blockGains.begin(), blockGains.end());
         }
 
         EXPECT_EQ (channelOf (viaEngine, 0), channelOf (viaProcessor, 0));
