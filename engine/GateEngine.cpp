@@ -35,8 +35,9 @@ void GateEngine::prepare (double newSampleRate, int newChunkCapacity, const Para
 
     observedGainDelay.fill (envelope.getRecord().gain);
     observedGainIndex = 0;
-    recognitionMemorySamples = std::max (1, roundToSamples (recognitionMemoryMs * 0.001 * sampleRate));
-    recognitionMemory = debleedRecognitionMemory = 0;
+    const auto holdSamples = roundToSamples (recognitionHoldMs * 0.001 * sampleRate);
+    strongRecognition.prepare (holdSamples);
+    debleedRecognition.prepare (holdSamples);
 
     floorGain = decibelsToGain (params.reductionDecibels);
     previousMode = params.mode;
@@ -174,11 +175,8 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
             // Envelope. In the drum modes only the selected drum keeps the gate open: its
             // level counts while the score has recognised it within the last moments, so
             // bleed above the close level lets the hold run out.
-            if (! isDrum || (verdict.strong && ! verdict.veto))
-                recognitionMemory = recognitionMemorySamples;
-            else if (recognitionMemory > 0)
-                --recognitionMemory;
-            const auto keepOpenLevel = recognitionMemory > 0 ? levels.slow : 0.0f;
+            const auto recentlyRecognised = strongRecognition.update (! isDrum || (verdict.strong && ! verdict.veto));
+            const auto keepOpenLevel = recentlyRecognised ? levels.slow : 0.0f;
             const auto wasOpen = ! envelope.getRecord().closed;
             const auto floorNow = numSamples > 1 ? previousFloor + (float) i * floorStep : floorGain;
             gateGain = envelope.process (trigger, trigger ? levels.slow : keepOpenLevel, levels.audio, floorNow, gate);
@@ -187,11 +185,8 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
             // The de-bleed's own, more lenient recognition, held as briefly: a score that
             // flickers around its level must not switch the relief of loud passages on and
             // off from one sample to the next (each switch would be a step in the upper band).
-            if (! isDrum || ((verdict.strong || verdict.judgedScore >= debleedValues.okScore) && ! verdict.veto))
-                debleedRecognitionMemory = recognitionMemorySamples;
-            else if (debleedRecognitionMemory > 0)
-                --debleedRecognitionMemory;
-            const auto recognised = debleedRecognitionMemory > 0;
+            const auto recognised = debleedRecognition.update (
+                ! isDrum || ((verdict.strong || verdict.judgedScore >= debleedValues.okScore) && ! verdict.veto));
             DebleedSampleInputs hit;
             hit.freshAttack = envelope.startedAttack();
             hit.trigger = trigger;

@@ -7,6 +7,7 @@
 #include "LearnEngine.h"
 #include "LookAheadDelay.h"
 #include "ParameterSnapshot.h"
+#include "RecognitionHold.h"
 #include "SidechainConditioner.h"
 #include "TuningValues.h"
 
@@ -93,11 +94,10 @@ private:
     InstrumentClassifier classifier;
     LearnEngine learn;
 
-    // How long a recognition of the drum lets its level hold the gate open.
-    static constexpr double recognitionMemoryMs = 10.0;
-    int recognitionMemorySamples = 1;
-    int recognitionMemory = 0;
-    int debleedRecognitionMemory = 0;
+    // How long a recognition of the drum lasts: for the level that holds the gate open,
+    // and for the de-bleed's own, more lenient one.
+    static constexpr double recognitionHoldMs = 10.0;
+    RecognitionHold strongRecognition, debleedRecognition;
 
     // "Reduction" ramps from one chunk to the next.
     float floorGain = 0.0f;

@@ -1,3 +1,4 @@
+#include "engine/DrumSounding.h"
 #include "engine/DspHelpers.h"
 #include "engine/InstrumentClassifier.h"
 #include "tools/common/DrumTrack.h"
@@ -56,11 +57,7 @@ HitReport runHit (const tools::DrumKit::Sample& sample, GateMode mode, bool mixi
             const auto judged = classifier.score (frame, levels, gate, values);
             const auto verdict = acceptScore (judged, levels.transientness, false, values);
 
-            const auto e = levels.slow;
-            const auto f = levels.fast;
-            const auto levelCondition = e > gate.thresholdGain
-                                     || ((f > gate.thresholdGain || (levels.onset && e > gate.farGain)) && e > gate.lowerGain);
-            if (! levelCondition)
+            if (! loudEnoughForLiveTrigger (levels, gate))
                 continue;
 
             ++report.levelSamples;
