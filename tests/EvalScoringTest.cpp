@@ -49,7 +49,10 @@ TEST (EvalScoring, CountsPassedHitsAttackLossBleedOpeningsAndRestAttenuation)
     Trace trace (4.0);
     GroundTruth truth;
     truth.targetOnsets = { ms (500), ms (1000), ms (1500), ms (2000) };
-    truth.bleedEvents = { ms (1100), ms (2400), ms (2700), ms (3000), ms (3300) };
+    truth.bleedEvents = { ms (1100), ms (2400), ms (2700), ms (3000), ms (3300), ms (1900) };
+    truth.bleedSources = { "Snare", "Snare", "HatClosed", "Snare", "Ride", "Snare" };
+    // The hit at 1500 still rings until 1870: the bleed at 1900 comes too soon after it.
+    truth.targetSounding = { { ms (500), ms (700) }, { ms (1000), ms (1200) }, { ms (1500), ms (1870) }, { ms (2000), ms (2200) } };
     truth.restPassages = { { ms (3500), ms (3900) } };
 
     trace.setGain (ms (500), ms (600), 1.0f);           // passed, nothing lost
@@ -73,10 +76,15 @@ TEST (EvalScoring, CountsPassedHitsAttackLossBleedOpeningsAndRestAttenuation)
     EXPECT_NEAR (scores.attackLossDb[1], 20.0 * std::log10 (0.85), 1.0e-3);
     EXPECT_NEAR (scores.attackLossDb[2], 20.0 * std::log10 (0.5), 1.0e-3);
 
-    EXPECT_EQ (scores.bleedEvents, 5);
+    EXPECT_EQ (scores.bleedEvents, 6);
     EXPECT_EQ (scores.bleedJudged, 4);
     EXPECT_EQ (scores.bleedOpened, 2);
     EXPECT_EQ (scores.bleedHeldOpen, 1);
+    ASSERT_EQ (scores.bleedBySource.size(), 3u);
+    EXPECT_EQ (scores.bleedBySource.at ("Snare").judged, 2);
+    EXPECT_EQ (scores.bleedBySource.at ("Snare").opened, 0);
+    EXPECT_EQ (scores.bleedBySource.at ("HatClosed").opened, 1);
+    EXPECT_EQ (scores.bleedBySource.at ("Ride").heldOpen, 1);
 
     EXPECT_NEAR (scores.restAttenuationDb(), -40.0, 1.0e-3);
     const auto open = ms (100) + ms (105) + ms (100) + ms (110) + ms (100);
@@ -160,5 +168,9 @@ TEST (EvalScenario, GroundTruthIsConsistentAndTheTrackRepeats)
         }
         EXPECT_GT (truth.targetSoundingSamples, 0);
         EXPECT_LT (truth.targetSoundingSamples, length);
+        ASSERT_EQ (truth.targetSounding.size(), truth.targetOnsets.size());
+        for (size_t h = 0; h < truth.targetOnsets.size(); ++h)
+            EXPECT_EQ (truth.targetSounding[h].getStart(), truth.targetOnsets[h]);
+        EXPECT_EQ (truth.bleedSources.size(), truth.bleedEvents.size());
     }
 }

@@ -52,6 +52,8 @@ const char* const usage =
     "                  configuration's output and gain as WAVs into DIR; best with\n"
     "                  --quick or a narrow --mode/--seeds/--tempos\n"
     "  --per-scenario  also print one line per scenario and configuration\n"
+    "  --by-source     also print, per configuration, the bleed events that opened the\n"
+    "                  gate by the instrument that started them\n"
     "  --check-floors  compare with the floors of tools/eval/Floors.h; exits with 3\n"
     "                  when one is not met\n"
     "  --help          show this text\n";
@@ -71,6 +73,7 @@ struct Options
     double sampleRate = 48000.0;
     juce::File lspHost, csv, wavFolder;
     bool perScenario = false;
+    bool bySource = false;
     bool checkFloors = false;
 };
 
@@ -93,6 +96,8 @@ std::optional<Failure> parse (const juce::StringArray& arguments, Options& optio
             quick = true;
         else if (argument == "--per-scenario")
             options.perScenario = true;
+        else if (argument == "--by-source")
+            options.bySource = true;
         else if (argument == "--check-floors")
             options.checkFloors = true;
         else if (argument == "--mode" || argument == "--seeds" || argument == "--tempos" || argument == "--bars" || argument == "--rate"
@@ -300,6 +305,8 @@ std::optional<Failure> evaluate (const Options& options)
                            + juce::String (rows.front().scores.runs) + " tracks)";
         const auto table = formatTable (title, rows);
         std::cout << "\n" << table << std::flush;
+        if (options.bySource)
+            std::cout << "\n" << formatBleedBySource (rows) << std::flush;
         allRows.insert (allRows.end(), rows.begin(), rows.end());
     }
 

@@ -29,14 +29,14 @@ struct Floor
     measured values of that run are in the comments. */
 inline constexpr Floor floors[] = {
     // mode     configuration             hits    bleed%  rest dB  over Basic    measured: bleed%, rest dB, over Basic
-    { "Kick",  "Starting Point LIVE",     100.0,   30.0,  -40.0,     0.0 },  // 21.6, -71.2, -51.0
-    { "Kick",  "Starting Point MIXING",   100.0,   30.0,  -40.0,     0.0 },  // 21.6, -78.1, -51.0
-    { "Kick",  "+LEARN MIXING",           100.0,   30.0,  -40.0,     0.0 },  // 21.6, -78.1, -51.0
-    { "Snare", "Starting Point LIVE",     100.0,   60.0,   -5.0,     0.0 },  // 48.3, -8.6, -41.4
-    { "Snare", "Starting Point MIXING",   100.0,   80.0,   -3.0,     0.0 },  // 72.4, -5.9, -17.2
-    { "Snare", "+LEARN MIXING",           100.0,   75.0,   -3.0,     0.0 },  // 62.1, -6.2, -27.6
-    { "Toms",  "Starting Point LIVE",     100.0,   92.0,   -0.5,     0.0 },  // 86.5, -1.3, -9.6
-    { "Toms",  "Starting Point MIXING",   100.0,   92.0,   -0.5,     0.0 },  // 86.5, -1.2, -9.6
-    { "Toms",  "+LEARN MIXING",           100.0,   92.0,   -0.5,     0.0 },  // 86.5, -1.2, -9.6
+    { "Kick",  "Starting Point LIVE",     100.0,    5.0,  -40.0,     0.0 },  // 0.0, -71.2, -65.0
+    { "Kick",  "Starting Point MIXING",   100.0,    5.0,  -40.0,     0.0 },  // 0.0, -78.1, -65.0
+    { "Kick",  "+LEARN MIXING",           100.0,    5.0,  -40.0,     0.0 },  // 0.0, -78.1, -65.0
+    { "Snare", "Starting Point LIVE",     100.0,   50.0,   -5.0,     0.0 },  // 40.0, -8.6, -48.0
+    { "Snare", "Starting Point MIXING",   100.0,   75.0,   -3.0,     0.0 },  // 68.0, -5.9, -20.0
+    { "Snare", "+LEARN MIXING",           100.0,   65.0,   -3.0,     0.0 },  // 56.0, -6.2, -32.0
+    { "Toms",  "Starting Point LIVE",     100.0,   80.0,   -0.5,     0.0 },  // 70.6, -1.3, -17.6
+    { "Toms",  "Starting Point MIXING",   100.0,   80.0,   -0.5,     0.0 },  // 70.6, -1.2, -17.6
+    { "Toms",  "+LEARN MIXING",           100.0,   80.0,   -0.5,     0.0 },  // 70.6, -1.2, -17.6
 };
 } // namespace zolv::eval

@@ -61,13 +61,26 @@ juce::String formatTable (const juce::String& title, const std::vector<ReportRow
     return text;
 }
 
+juce::String formatBleedBySource (const std::vector<ReportRow>& rows)
+{
+    juce::String text;
+    for (const auto& row : rows)
+    {
+        text << row.label.paddedRight (' ', 25);
+        for (const auto& [source, tally] : row.scores.bleedBySource)
+            text << " " << source << " " << tally.opened << "/" << tally.judged << " (" << tally.heldOpen << ")";
+        text << "\n";
+    }
+    return text;
+}
+
 juce::String columnLegend()
 {
     return "hits passed: target hits where the gain reached -1 dB (0.891) within 10 ms of the onset\n"
            "attack dB:   output over input energy in the first 5 ms of each target hit (0 = nothing lost)\n"
-           "bleed opens: isolated bleed events (no target hit within 50 ms after nor 250 ms before) where the\n"
-           "             gain reached -20 dB within -10..+30 ms; held: of those, the gate was at -20 dB or more\n"
-           "             all through the 10 ms before already (kept open by earlier bleed, or the drum's own ring)\n"
+           "bleed opens: isolated bleed events (no target hit within 50 ms after nor 250 ms before, the target\n"
+           "             silent for the 60 ms before) where the gain reached -20 dB within -10..+30 ms; held: of\n"
+           "             those, the gate was at -20 dB or more all through the 10 ms before already\n"
            "rest dB:     output over input energy where the target rests (per run; worst = least attenuated)\n"
            "open %:      time with the gain at -6 dB or more; drum sounds %: time the target rings above -40 dB\n";
 }

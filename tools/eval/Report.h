@@ -17,6 +17,10 @@ struct ReportRow
 /** The rows of one mode as an aligned text table, with a line saying what each column is. */
 juce::String formatTable (const juce::String& title, const std::vector<ReportRow>& rows);
 
+/** Per row, the bleed events that opened the gate by the instrument that started them:
+    "Snare 3/12 (1)" is 3 of 12 judged, 1 of them held open. */
+juce::String formatBleedBySource (const std::vector<ReportRow>& rows);
+
 /** What the columns mean, printed once under the tables. */
 juce::String columnLegend();
 

@@ -195,24 +195,27 @@ namespace
         return juce::roundToInt ((hit.timeSeconds + hit.delaySeconds) * sampleRate) + sample.onsetOffset;
     }
 
-    /** Samples where the target sounds: from each onset until its 5 ms peak falls 40 dB
-        below the hit's peak, or the next onset. */
-    juce::int64 soundingSamples (const juce::AudioBuffer<float>& targetOnly, const std::vector<int>& onsets, double sampleRate)
+    /** Where the target sounds: from each onset until its 5 ms peak falls 40 dB below
+        the hit's peak, or the next onset. */
+    std::vector<juce::Range<int>> soundingStretches (const juce::AudioBuffer<float>& targetOnly, const std::vector<int>& onsets,
+                                                     double sampleRate)
     {
         const auto block = (int) (0.005 * sampleRate);
         const auto length = targetOnly.getNumSamples();
-        juce::int64 total = 0;
+        std::vector<juce::Range<int>> stretches;
         for (size_t h = 0; h < onsets.size(); ++h)
         {
             const auto start = onsets[h];
             const auto end = h + 1 < onsets.size() ? onsets[h + 1] : length;
+            if (start >= length)
+                break;
             const auto peak = targetOnly.getMagnitude (0, start, std::min ((int) (0.05 * sampleRate), length - start));
             auto position = start;
             while (position < end && targetOnly.getMagnitude (0, position, std::min (block, end - position)) >= 0.01f * peak)
                 position += block;
-            total += std::min (position, end) - start;
+            stretches.push_back ({ start, std::min (position, end) });
         }
-        return total;
+        return stretches;
     }
 } // namespace
 
@@ -247,7 +250,7 @@ juce::Result buildScenario (tools::DrumKit& kit, const ScenarioSpec& spec, Scena
 
     juce::AudioBuffer<float> mix (1, juce::roundToInt (lengthSeconds * sampleRate));
     mix.clear();
-    std::vector<int> bleedOnsets;
+    std::vector<std::pair<int, juce::String>> bleedOnsets; // and the instrument
     juce::AudioBuffer<float> targetOnly;
 
     for (auto& [instrument, hits] : bySource)
@@ -272,7 +275,7 @@ juce::Result buildScenario (tools::DrumKit& kit, const ScenarioSpec& spec, Scena
                 const tools::DrumKit::Sample* sample = nullptr;
                 if (auto loaded = kit.load (hit.instrument, hit.velocity, sample); loaded.failed())
                     return loaded;
-                bleedOnsets.push_back (onsetOf (*sample, hit, sampleRate));
+                bleedOnsets.push_back ({ onsetOf (*sample, hit, sampleRate), hit.instrument });
             }
         }
 
@@ -297,15 +300,19 @@ juce::Result buildScenario (tools::DrumKit& kit, const ScenarioSpec& spec, Scena
     const auto samplesOf = [sampleRate] (double ms) { return (int) std::lround (ms * 0.001 * sampleRate); };
     std::sort (bleedOnsets.begin(), bleedOnsets.end());
     truth.bleedEvents.clear();
+    truth.bleedSources.clear();
     for (size_t i = 0; i < bleedOnsets.size(); ++i)
     {
-        const auto onset = bleedOnsets[i];
-        if (i > 0 && onset - bleedOnsets[i - 1] < samplesOf (mergeMs))
+        const auto onset = bleedOnsets[i].first;
+        if (i > 0 && onset - bleedOnsets[i - 1].first < samplesOf (mergeMs))
             continue; // part of the previous event
         const auto near = std::any_of (truth.targetOnsets.begin(), truth.targetOnsets.end(),
                                        [&] (int t) { return std::abs (t - onset) <= samplesOf (isolationMs); });
         if (! near && onset < mix.getNumSamples())
+        {
             truth.bleedEvents.push_back (onset);
+            truth.bleedSources.push_back (bleedOnsets[i].second);
+        }
     }
 
     // Rest passages: the rest bars, from well after the last target hit to just before the next.
@@ -327,7 +334,11 @@ juce::Result buildScenario (tools::DrumKit& kit, const ScenarioSpec& spec, Scena
             truth.restPassages.push_back ({ start, end });
     }
 
-    truth.targetSoundingSamples = targetOnly.getNumSamples() > 0 ? soundingSamples (targetOnly, truth.targetOnsets, sampleRate) : 0;
+    truth.targetSounding = targetOnly.getNumSamples() > 0 ? soundingStretches (targetOnly, truth.targetOnsets, sampleRate)
+                                                          : std::vector<juce::Range<int>>();
+    truth.targetSoundingSamples = 0;
+    for (const auto stretch : truth.targetSounding)
+        truth.targetSoundingSamples += stretch.getLength();
     scenario.audio = std::move (mix);
     return juce::Result::ok();
 }

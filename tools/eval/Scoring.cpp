@@ -64,13 +64,18 @@ RunScores scoreRun (const GroundTruth& truth, const float* input, const float* o
             scores.attackLossDb.push_back (energyDb (energy (output, onset, attackEnd), in));
     }
 
-    for (const auto onset : truth.bleedEvents)
+    for (size_t e = 0; e < truth.bleedEvents.size(); ++e)
     {
+        const auto onset = truth.bleedEvents[e];
         if (onset >= length)
             continue;
         ++scores.bleedEvents;
         const auto tailStart = onset - samplesOf (rules.targetTailMs);
         if (std::any_of (truth.targetOnsets.begin(), truth.targetOnsets.end(), [&] (int t) { return t >= tailStart && t < onset; }))
+            continue;
+        const auto quietFrom = onset - samplesOf (rules.eventBeforeMs + rules.targetQuietMs);
+        if (std::any_of (truth.targetSounding.begin(), truth.targetSounding.end(),
+                         [&] (juce::Range<int> r) { return r.getEnd() > quietFrom && r.getStart() <= onset; }))
             continue;
         const auto windowStart = clampToTrack (onset - samplesOf (rules.eventBeforeMs));
         const auto windowEnd = clampToTrack (onset + samplesOf (rules.eventAfterMs) + 1);
@@ -78,11 +83,17 @@ RunScores scoreRun (const GroundTruth& truth, const float* input, const float* o
         if (beforeStart == windowStart)
             continue; // too close to the start of the track to judge
         ++scores.bleedJudged;
+        auto& tally = scores.bleedBySource[e < truth.bleedSources.size() ? truth.bleedSources[e] : juce::String ("?")];
+        ++tally.judged;
         if (maxOf (gain, windowStart, windowEnd) >= rules.openedGain)
         {
             ++scores.bleedOpened;
+            ++tally.opened;
             if (minOf (gain, beforeStart, windowStart) >= rules.openedGain)
+            {
                 ++scores.bleedHeldOpen;
+                ++tally.heldOpen;
+            }
         }
     }
 
@@ -145,6 +156,13 @@ void Aggregate::add (const RunScores& run)
     bleedJudged += run.bleedJudged;
     bleedOpened += run.bleedOpened;
     bleedHeldOpen += run.bleedHeldOpen;
+    for (const auto& [source, tally] : run.bleedBySource)
+    {
+        auto& sum = bleedBySource[source];
+        sum.judged += tally.judged;
+        sum.opened += tally.opened;
+        sum.heldOpen += tally.heldOpen;
+    }
     if (run.restInputEnergy > 0.0)
     {
         const auto db = run.restAttenuationDb();

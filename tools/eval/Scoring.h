@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <map>
 #include <vector>
 
 namespace zolv::eval
@@ -11,8 +12,10 @@ struct GroundTruth
 {
     std::vector<int> targetOnsets;        // where each hit of the mic's own drum starts to sound, sorted
     std::vector<int> bleedEvents;         // onsets of other drums with no target onset within isolationMs, sorted
+    std::vector<juce::String> bleedSources; // for each bleed event, the instrument that starts it ("Snare", "HatClosed", ...)
     std::vector<juce::Range<int>> restPassages; // stretches where only bleed sounds (the target rests)
     juce::int64 targetSoundingSamples = 0; // samples where the mic's own drum sounds (see Scenario.cpp)
+    std::vector<juce::Range<int>> targetSounding; // those stretches, sorted
 };
 
 /** The definitions every score is measured by; times in ms, gains linear. */
@@ -26,17 +29,25 @@ struct ScoringRules
     /** Attack loss: output energy over input energy in [onset, onset + attackMs]. */
     double attackMs = 5.0;
     /** An isolated bleed event is judged unless a target onset lies in the targetTailMs
-        before it (the gate may rightly still be open on that hit's tail): the same
-        events for every gate. It opens the gate when the gain somewhere in
+        before it or the target still sounds (rings above -40 dB under its hit's peak) in
+        the targetQuietMs before its window: the gate may rightly still be open on that
+        hit's tail. The same events for every gate. It opens the gate when the gain somewhere in
         [onset - eventBeforeMs, onset + eventAfterMs] reaches openedGain (-20 dB). It
         was held open when the gain was at openedGain or more all through the
         eventBeforeMs before that window already (by earlier bleed, or the target's
         own long ring). */
     double targetTailMs = 250.0;
+    double targetQuietMs = 50.0;
     double eventBeforeMs = 10.0, eventAfterMs = 30.0;
     float openedGain = 0.1f;
     /** The gate counts as open where the gain is at least this (-6 dB). */
     float openGain = 0.5f;
+};
+
+/** Judged and opening bleed events of one source. */
+struct BleedTally
+{
+    int judged = 0, opened = 0, heldOpen = 0;
 };
 
 /** The figures of one run of one gate over one scenario. */
@@ -45,6 +56,7 @@ struct RunScores
     int targets = 0, passed = 0;
     std::vector<double> attackLossDb; // per target hit; 0 dB = nothing lost, negative = attenuated
     int bleedEvents = 0, bleedJudged = 0, bleedOpened = 0, bleedHeldOpen = 0;
+    std::map<juce::String, BleedTally> bleedBySource;
     double restInputEnergy = 0.0, restOutputEnergy = 0.0;
     juce::int64 samples = 0, openSamples = 0, targetSoundingSamples = 0;
 
@@ -72,6 +84,7 @@ struct Aggregate
     int attackCount = 0;
     double attackSumDb = 0.0, attackWorstDb = 0.0;
     int bleedEvents = 0, bleedJudged = 0, bleedOpened = 0, bleedHeldOpen = 0;
+    std::map<juce::String, BleedTally> bleedBySource;
     int restRuns = 0;
     double restSumDb = 0.0, restWorstDb = -1000.0; // worst = least attenuated run
     juce::int64 samples = 0, openSamples = 0, targetSoundingSamples = 0;
