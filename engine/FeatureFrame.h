@@ -8,9 +8,9 @@ namespace zolv::dsp
     learn profile's feature match read it too. */
 struct FeatureFrame
 {
-    float low = 0.0f;               // |72 Hz band|
-    float mid = 0.0f;               // |220 Hz band|
-    float high = 0.0f;              // |1400 Hz high-pass|
+    float low = 0.0f;               // level of the 72 Hz band (root mean square over about 2 ms)
+    float mid = 0.0f;               // level of the 220 Hz band
+    float high = 0.0f;              // level of the 1400 Hz high-pass
     float lowShare = 0.0f;          // low / total
     float midShare = 0.0f;          // mid / total
     float centroid = 0.0f;          // Hz, from the three band centres

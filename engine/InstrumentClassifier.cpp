@@ -7,6 +7,11 @@
 
 namespace zolv::dsp
 {
+namespace
+{
+    constexpr double bandPowerSeconds = 0.002;
+} // namespace
+
 void InstrumentClassifier::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
@@ -16,6 +21,8 @@ void InstrumentClassifier::prepare (double newSampleRate) noexcept
     history.clear();
     periodicity.reset();
 
+    for (auto* power : { &lowPower, &midPower, &highPower })
+        power->prepare (sampleRate, bandPowerSeconds, bandPowerSeconds);
     lowPeak = 0.0f;
     lowPeakDecay = EnvelopeFollower::coefficientFor (0.18, sampleRate);
     subDecay.prepare (sampleRate, 0.008, 0.05);
@@ -58,7 +65,14 @@ FeatureFrame InstrumentClassifier::analyse (float inputMono, float detectorMono,
         const auto magnitude = std::abs (fromInput);
         return magnitude + (std::abs (fromDetector) - magnitude) * w;
     };
-    auto frame = describeBands (blend (a.low, b.low), blend (a.mid, b.mid), blend (a.high, b.high));
+    // The bands' levels, not their momentary values: a band-pass output crosses zero
+    // twice a cycle, and ratios of momentary magnitudes swing from nothing to
+    // everything with the waveform. Over 2 ms each band's mean square is steady, and
+    // at an onset every band rises from the same start, so their ratios describe the
+    // new sound at once.
+    const auto level = [] (EnvelopeFollower& power, float magnitude) { return std::sqrt (power.process (magnitude * magnitude)); };
+    auto frame = describeBands (level (lowPower, blend (a.low, b.low)), level (midPower, blend (a.mid, b.mid)),
+                                level (highPower, blend (a.high, b.high)));
     frame.transientness = levels.transientness;
 
     // How far the input's low band has fallen from its recent peak: a kick's body

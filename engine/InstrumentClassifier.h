@@ -60,6 +60,7 @@ private:
 
     float lowPeak = 0.0f;
     float lowPeakDecay = 0.0f;
+    EnvelopeFollower lowPower, midPower, highPower; // the bands' mean square over about 4 ms
     EnvelopeFollower subDecay;          // rises in 8 ms, falls in 50 ms
     EnvelopeFollower highToMid;         // 10 ms both ways
     EnvelopeFollower cymbalLikelihood;  // rises in 4 ms, falls in 70 ms

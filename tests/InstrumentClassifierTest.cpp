@@ -265,3 +265,31 @@ TEST (InstrumentClassifier, HistoryCarriesTheInputLowBand)
     EXPECT_EQ (classifier.getHistory().size(), 0);
     EXPECT_FALSE (classifier.getPeriodicity().isMeasuredFor (GateMode::kick));
 }
+
+TEST (InstrumentClassifier, BandRatiosHoldStillThroughTheWaveformAndFollowANewSound)
+{
+    // A steady low and mid tone at equal level: each band-pass output crosses zero twice
+    // a cycle, yet the bands' shares must not swing with it (momentary magnitudes swung
+    // the low share between 0 and 1 and let any sound score as any drum for a moment).
+    InstrumentClassifier classifier;
+    classifier.prepare (sr);
+    const auto values = valuesFor (GateMode::snare, false);
+    const auto tones = [] (int n) { return (float) (std::sin (2.0 * M_PI * 72.0 * n / sr) + std::sin (2.0 * M_PI * 220.0 * n / sr)); };
+    feed (classifier, tones, (int) (0.1 * sr), values);
+    float lowest = 1.0f, highest = 0.0f;
+    for (int n = (int) (0.1 * sr); n < (int) (0.14 * sr); ++n)
+    {
+        const auto x = tones (n);
+        const auto share = classifier.analyse (x, x, {}, values).lowShare;
+        lowest = std::min (lowest, share);
+        highest = std::max (highest, share);
+    }
+    EXPECT_GT (lowest, 0.3f);
+    EXPECT_LT (highest - lowest, 0.2f);
+
+    // A bright burst 20 dB over the tones: within 3 ms the high band leads.
+    Noise noise;
+    const auto start = (int) (0.14 * sr);
+    const auto frame = feed (classifier, [&] (int n) { return tones (start + n) + 10.0f * noise(); }, (int) (0.003 * sr), values);
+    EXPECT_GT (frame.highToMid, 2.0f);
+}

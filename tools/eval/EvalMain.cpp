@@ -198,13 +198,14 @@ std::optional<Failure> writeScenario (const juce::File& folder, const Scenario& 
     if (auto written = zolv::tools::writeFloatWav (folder.getChildFile (scenario.name() + "-input.wav"), scenario.audio, scenario.spec.sampleRate);
         written.failed())
         return Failure { written.getErrorMessage(), runError };
-    juce::String csv = "kind,start_sample,end_sample\n";
-    for (const auto onset : scenario.truth.targetOnsets)
-        csv << "target," << onset << ",\n";
-    for (const auto onset : scenario.truth.bleedEvents)
-        csv << "bleed," << onset << ",\n";
-    for (const auto passage : scenario.truth.restPassages)
-        csv << "rest," << passage.getStart() << "," << passage.getEnd() << "\n";
+    const auto& truth = scenario.truth;
+    juce::String csv = "kind,start_sample,end_sample,source\n";
+    for (const auto onset : truth.targetOnsets)
+        csv << "target," << onset << ",," << scenario.microphone << "\n";
+    for (size_t e = 0; e < truth.bleedEvents.size(); ++e)
+        csv << "bleed," << truth.bleedEvents[e] << ",," << (e < truth.bleedSources.size() ? truth.bleedSources[e] : juce::String()) << "\n";
+    for (const auto passage : truth.restPassages)
+        csv << "rest," << passage.getStart() << "," << passage.getEnd() << ",\n";
     if (! folder.getChildFile (scenario.name() + "-truth.csv").replaceWithText (csv))
         return Failure { "cannot write into " + folder.getFullPathName(), runError };
     return std::nullopt;

@@ -33,8 +33,8 @@ inline constexpr Floor floors[] = {
     { "Kick",  "Starting Point MIXING",   100.0,    5.0,  -40.0,     0.0 },  // 0.0, -78.1, -65.0
     { "Kick",  "+LEARN MIXING",           100.0,    5.0,  -40.0,     0.0 },  // 0.0, -78.1, -65.0
     { "Snare", "Starting Point LIVE",     100.0,   50.0,   -5.0,     0.0 },  // 40.0, -8.6, -48.0
-    { "Snare", "Starting Point MIXING",   100.0,   75.0,   -3.0,     0.0 },  // 68.0, -5.9, -20.0
-    { "Snare", "+LEARN MIXING",           100.0,   65.0,   -3.0,     0.0 },  // 56.0, -6.2, -32.0
+    { "Snare", "Starting Point MIXING",   100.0,   68.0,   -3.0,     0.0 },  // 60.0, -6.2, -28.0
+    { "Snare", "+LEARN MIXING",           100.0,   60.0,   -3.0,     0.0 },  // 52.0, -6.2, -36.0
     { "Toms",  "Starting Point LIVE",     100.0,   80.0,   -0.5,     0.0 },  // 70.6, -1.3, -17.6
     { "Toms",  "Starting Point MIXING",   100.0,   80.0,   -0.5,     0.0 },  // 70.6, -1.2, -17.6
     { "Toms",  "+LEARN MIXING",           100.0,   80.0,   -0.5,     0.0 },  // 70.6, -1.2, -17.6
