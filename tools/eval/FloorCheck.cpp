@@ -52,6 +52,19 @@ int checkFloors (const std::vector<ReportRow>& rows, juce::String& report)
             line (name + ": bleed opens % over Basic", over <= floor.maxBleedOpenedOverBasic, over,
                   floor.maxBleedOpenedOverBasic, 0.0, over <= 0.0);
         }
+        // A learned profile must make things better, never worse: the LEARN rows are held to
+        // their own Starting Point row.
+        if (juce::String (floor.configuration).startsWith ("+LEARN "))
+        {
+            const auto plain = "Starting Point " + juce::String (floor.configuration).fromFirstOccurrenceOf ("+LEARN ", false, false);
+            if (const auto* without = findRow (rows, floor.mode, plain))
+            {
+                const auto over = a.bleedOpenedPercent() - without->scores.bleedOpenedPercent();
+                line (name + ": bleed opens % over no LEARN", over <= 0.0, over, 0.0, 0.0, over <= 0.0);
+                const auto restOver = a.restMeanDb() - without->scores.restMeanDb();
+                line (name + ": rest dB over no LEARN", restOver <= 0.1, restOver, 0.1, 0.0, restOver <= 0.0);
+            }
+        }
         if (const auto* lsp = findRow (rows, floor.mode, "LSP gate"))
         {
             // Not a floor yet: the goal alone, shown so the gap stays in sight.
