@@ -65,8 +65,7 @@ public:
     /** Processes numSamples (at most the chunk capacity) of one or two channels in place:
         the input becomes the gated, de-bled output, held back by the latency. delayedDry,
         unless null, receives the input held back by the same latency, for a bypass
-        crossfade. A NaN
-        or infinite input sample is taken as silence. */
+        crossfade. A NaN or infinite input sample is taken as silence. */
     void process (float* const* channels, float* const* delayedDry, int numChannels, int numSamples,
                   const GateSettings& settings, GateObserver* observer = nullptr) noexcept;
 
@@ -102,9 +101,9 @@ private:
     // "Reduction" ramps from one chunk to the next.
     float floorGain = 0.0f;
 
-    // The linear-phase split delays the gated signal by 64 samples; the observed gain
-    // follows it so that it stays aligned with the output.
-    std::array<float, 64> observedGainDelay {};
+    // The linear-phase split delays the gated signal by its centre tap; the observed
+    // gain follows it so that it stays aligned with the output.
+    std::array<float, DebleedFirTable::centreTap> observedGainDelay {};
     int observedGainIndex = 0;
 
     // Values of the previous chunk, to notice switches that reset detector state.

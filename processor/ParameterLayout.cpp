@@ -97,4 +97,23 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     layout.add (std::move (general), std::move (gate), std::move (advanced));
     return layout;
 }
+RawParameterValues rawParameterValuesOf (juce::AudioProcessorValueTreeState& state)
+{
+    RawParameterValues raw;
+    raw.in = state.getRawParameterValue (ids::in);
+    raw.out = state.getRawParameterValue (ids::out);
+    raw.threshold = state.getRawParameterValue (ids::threshold);
+    raw.tail = state.getRawParameterValue (ids::tail);
+    raw.reduction = state.getRawParameterValue (ids::reduction);
+    raw.debleed = state.getRawParameterValue (ids::debleed);
+    raw.hold = state.getRawParameterValue (ids::hold);
+    raw.mode = state.getRawParameterValue (ids::mode);
+    raw.mixing = state.getRawParameterValue (ids::mixing);
+    raw.scHpfFreq = state.getRawParameterValue (ids::scHpfFreq);
+    raw.scLpfFreq = state.getRawParameterValue (ids::scLpfFreq);
+    raw.scTransientDesigner = state.getRawParameterValue (ids::scTransientDesigner);
+    raw.bypass = state.getRawParameterValue (ids::bypass);
+    raw.advancedPanelVisible = state.getRawParameterValue (ids::advancedPanelVisible);
+    return raw;
+}
 } // namespace zolv

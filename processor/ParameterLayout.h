@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ParameterSnapshot.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace zolv
@@ -10,4 +12,7 @@ juce::NormalisableRange<float> makeCentredRange (float start, float centre, floa
 
 /** The fourteen parameters in their three groups, in the host's order. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+/** The audio thread's view of those parameters: their raw values in `state`. */
+RawParameterValues rawParameterValuesOf (juce::AudioProcessorValueTreeState& state);
 } // namespace zolv

@@ -26,20 +26,7 @@ ZOLVAPAudioProcessor::ZOLVAPAudioProcessor()
       parameters (*this, nullptr, "ZOLVParams", createParameterLayout()),
       tuning ([this] { notifyEditorOfChange(); })
 {
-    raw.in = parameters.getRawParameterValue (ids::in);
-    raw.out = parameters.getRawParameterValue (ids::out);
-    raw.threshold = parameters.getRawParameterValue (ids::threshold);
-    raw.tail = parameters.getRawParameterValue (ids::tail);
-    raw.reduction = parameters.getRawParameterValue (ids::reduction);
-    raw.debleed = parameters.getRawParameterValue (ids::debleed);
-    raw.hold = parameters.getRawParameterValue (ids::hold);
-    raw.mode = parameters.getRawParameterValue (ids::mode);
-    raw.mixing = parameters.getRawParameterValue (ids::mixing);
-    raw.scHpfFreq = parameters.getRawParameterValue (ids::scHpfFreq);
-    raw.scLpfFreq = parameters.getRawParameterValue (ids::scLpfFreq);
-    raw.scTransientDesigner = parameters.getRawParameterValue (ids::scTransientDesigner);
-    raw.bypass = parameters.getRawParameterValue (ids::bypass);
-    raw.advancedPanelVisible = parameters.getRawParameterValue (ids::advancedPanelVisible);
+    raw = zolv::rawParameterValuesOf (parameters);
 
     for (auto* id : ids::tracked)
         parameters.addParameterListener (id, this);

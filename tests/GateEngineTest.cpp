@@ -1,6 +1,7 @@
 // The gate engine on its own: no processor, parameter tree, slots or preset files.
 
 #include "engine/GateEngine.h"
+#include "processor/ParameterLayout.h"
 
 #include "ProcessorTestSupport.h"
 
@@ -22,21 +23,7 @@ struct Recorder : dsp::GateObserver
 
 ParameterSnapshot snapshotOf (ZOLVAPAudioProcessor& processor)
 {
-    auto& state = processor.getValueTreeState();
-    RawParameterValues raw;
-    raw.in = state.getRawParameterValue ("In");
-    raw.out = state.getRawParameterValue ("Out");
-    raw.threshold = state.getRawParameterValue ("Threshold");
-    raw.tail = state.getRawParameterValue ("Tail");
-    raw.reduction = state.getRawParameterValue ("Reduction");
-    raw.debleed = state.getRawParameterValue ("Debleed");
-    raw.hold = state.getRawParameterValue ("Hold");
-    raw.mode = state.getRawParameterValue ("Mode");
-    raw.mixing = state.getRawParameterValue ("Mixing");
-    raw.scHpfFreq = state.getRawParameterValue ("ScHpfFreq");
-    raw.scLpfFreq = state.getRawParameterValue ("ScLpfFreq");
-    raw.scTransientDesigner = state.getRawParameterValue ("ScTransientDesigner");
-    return ParameterSnapshot::read (raw);
+    return ParameterSnapshot::read (rawParameterValuesOf (processor.getValueTreeState()));
 }
 
 /** Noise bursts of 60 ms every 500 ms over quiet noise. */
