@@ -20,7 +20,7 @@ struct GateChunkValues
     float confirmationLevel = 0.0f;
     float slopeThreshold = 0.0f;
     float onsetFloor = 0.0f;
-    float detectorLevelGain = 1.0f; // takes the sidechain's lift of the drum's own band off its levels
+    float detectorLevelGain = 1.0f; // takes the sidechain's largest lift off its levels
 
     float tailMs = 100.0f;
     TailSplit split;

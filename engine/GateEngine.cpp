@@ -107,13 +107,16 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
     const auto* const* detectorChannels = detectorSignal.channels;
 
     auto gate = computeGateChunkValues (params, tuning, sampleRate);
-    // The sidechain lifts the drum's own band (and the tilt everything above 180 Hz) to
-    // hear it better; measured with the drum's band back at its own level, the threshold
-    // means what it says for the drum, and the bleed in the other bands sits below it.
+    // The sidechain lifts the drum's bands (and the tilt everything above 180 Hz) to hear
+    // the drum better. Its levels are measured with the largest of those lifts taken off,
+    // so no sound reads louder than it is: bleed in a lifted band (a hi-hat in the snare's
+    // crack, a snare in the tom's upper body) stays at or below its own level, and the
+    // bands the equaliser cuts (the kick under a snare) sit further down.
     if (active && isDrumMode (params.mode))
     {
         const auto ownBand = designEqualiserRecord (params.mode, params.mixing, tuning).bands[0].hz;
-        gate.detectorLevelGain = (float) (1.0 / std::max (1.0e-3, sidechain.liftAt (ownBand)));
+        const auto lift = std::max (sidechain.liftAt (ownBand), sidechain.largestLift());
+        gate.detectorLevelGain = (float) (1.0 / std::max (1.0e-3, lift));
     }
     const auto debleedValues = computeDebleedChunkValues (params, tuning, sampleRate, latency);
     const auto linearPhase = debleedValues.mixingPath;

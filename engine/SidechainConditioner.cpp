@@ -15,6 +15,11 @@ namespace
 
     constexpr int cutoffUpdateInterval = 8;
     constexpr double tiltCornerHz = 180.0;
+
+    // The largest lift is looked for on a logarithmic grid this fine; the equaliser's
+    // widest peaks span an octave, so a tenth of one misses a peak by a fraction of a dB.
+    constexpr double liftSearchLowHz = 20.0, liftSearchHighHz = 16000.0;
+    constexpr int liftSearchPoints = 97;
 } // namespace
 
 void SidechainConditioner::prepare (double newSampleRate, int chunkCapacity, const ParameterSnapshot& params,
@@ -22,6 +27,7 @@ void SidechainConditioner::prepare (double newSampleRate, int chunkCapacity, con
 {
     sampleRate = newSampleRate;
     equaliser.prepare (sampleRate, designEqualiserRecord (params.mode, params.mixing, tuning), params.mode, params.mixing);
+    liftMeasuredAtTilt = -1.0f;
 
     scratch.setSize (2, chunkCapacity, false, true, false);
     scratch.clear();
@@ -55,6 +61,7 @@ void SidechainConditioner::snapTo (const ParameterSnapshot& params, const Tuning
     lowPassHz.setCurrentAndTargetValue (clampedLowPass (params));
     tiltAmount.setCurrentAndTargetValue (clampedTilt (params));
     equaliser.update (designEqualiserRecord (params.mode, params.mixing, tuning), params.mode, params.mixing);
+    liftMeasuredAtTilt = -1.0f;
 }
 
 SidechainConditioner::DetectorSignal SidechainConditioner::condition (const float* const* input, int numChannels,
@@ -82,7 +89,8 @@ SidechainConditioner::DetectorSignal SidechainConditioner::condition (const floa
     for (int channel = 0; channel < numChannels; ++channel)
         scratch.copyFrom (channel, 0, input[channel], numSamples);
 
-    equaliser.update (designEqualiserRecord (params.mode, params.mixing, tuning), params.mode, params.mixing);
+    if (equaliser.update (designEqualiserRecord (params.mode, params.mixing, tuning), params.mode, params.mixing))
+        liftMeasuredAtTilt = -1.0f;
     equaliser.process (scratch.getArrayOfWritePointers(), numChannels, numSamples);
 
     tiltAndFilter (numChannels, numSamples);
@@ -149,5 +157,21 @@ double SidechainConditioner::liftAt (double frequency) const noexcept
     const auto low = (1.0 - a) / (1.0 - a * std::polar (1.0, -w));
     const auto tilt = std::abs (low + (1.0 - low) * (double) tiltGainFor (tiltAmount.getCurrentValue()));
     return tilt * equaliser.magnitudeAt (frequency);
+}
+
+double SidechainConditioner::largestLift() noexcept
+{
+    const auto tilt = tiltAmount.getCurrentValue();
+    if (tilt == liftMeasuredAtTilt)
+        return measuredLargestLift;
+
+    const auto top = std::min (liftSearchHighHz, 0.45 * sampleRate);
+    auto largest = 0.0;
+    for (int k = 0; k < liftSearchPoints; ++k)
+        largest = std::max (largest, liftAt (liftSearchLowHz * std::pow (top / liftSearchLowHz, k / (double) (liftSearchPoints - 1))));
+
+    measuredLargestLift = largest;
+    liftMeasuredAtTilt = tilt;
+    return largest;
 }
 } // namespace zolv::dsp

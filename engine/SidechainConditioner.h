@@ -40,6 +40,9 @@ public:
 
     /** How much the mode equaliser and the tilt, as they stand, lift a frequency. */
     double liftAt (double frequency) const noexcept;
+    /** The most they lift any frequency of the audible range. Measured again only after
+        a redesign or a move of the tilt, so it costs nothing per chunk otherwise. */
+    double largestLift() noexcept;
     float getAppliedHighPassHz() const noexcept { return lastHighPassHz; }
     float getAppliedLowPassHz() const noexcept { return lastLowPassHz; }
     /** How often the sidechain filter coefficients were recomputed since prepare. */
@@ -65,5 +68,9 @@ private:
 
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     Smoother highPassHz, lowPassHz, tiltAmount;
+
+    double measuredLargestLift = 1.0;
+    float liftMeasuredAtTilt = -1.0f; // -1: measure again
+
 };
 } // namespace zolv::dsp

@@ -104,3 +104,62 @@ TEST (GateEngine, NonFiniteInputIsSilence)
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ (audio.getSample (0, i), 0.0f) << i;
 }
+
+namespace
+{
+struct LevelRecorder : dsp::GateObserver
+{
+    void detectorLevel (int, float slowLevel) noexcept override { last = slowLevel; }
+    float last = 0.0f;
+};
+
+/** The slow detector level a steady tone settles to. */
+float settledLevel (GateMode mode, bool mixing, double hz)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 480, length = 14400;
+    dsp::GateSettings settings;
+    settings.params.mode = mode;
+    settings.params.mixing = mixing;
+    settings.params.thresholdDecibels = -60.0f;
+    settings.tuning = TuningValues().snapshot();
+    dsp::GateEngine engine;
+    engine.prepare (rate, block, settings.params, settings.tuning);
+
+    juce::AudioBuffer<float> audio (1, block), dry (1, block);
+    LevelRecorder recorder;
+    float peak = 0.0f;
+    for (int start = 0; start < length; start += block)
+    {
+        for (int i = 0; i < block; ++i)
+            audio.setSample (0, i, 0.1f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * (start + i) / rate));
+        engine.process (audio.getArrayOfWritePointers(), dry.getArrayOfWritePointers(), 1, block, settings, &recorder);
+        if (start >= length / 2)
+            peak = std::max (peak, recorder.last);
+    }
+    return peak;
+}
+} // namespace
+
+// The drum modes' detector lifts the drum's bands and, with the tilt, everything above
+// 180 Hz. Its levels must not make any sound louder than it is (a hi-hat in the snare's
+// lifted crack band would otherwise read 10 dB hot and open the gate), and the most
+// lifted band must come out at its own level, not below.
+TEST (GateEngine, NoToneReadsLouderInADrumModesDetectorThanAtTheInput)
+{
+    const double tones[] = { 40, 56, 72, 100, 145, 200, 300, 500, 800, 1200, 1800, 2500, 3500, 5000, 8000 };
+    for (const auto mode : { GateMode::kick, GateMode::snare, GateMode::toms })
+    for (const bool mixing : { false, true })
+    {
+        SCOPED_TRACE (std::string (mixing ? "MIXING, mode " : "LIVE, mode ") + std::to_string ((int) mode));
+        auto loudest = -200.0f;
+        for (const auto hz : tones)
+        {
+            const auto asHeard = juce::Decibels::gainToDecibels (settledLevel (GateMode::basic, mixing, hz), -200.0f);
+            const auto asDetected = juce::Decibels::gainToDecibels (settledLevel (mode, mixing, hz), -200.0f);
+            EXPECT_LE (asDetected, asHeard + 0.5f) << hz << " Hz";
+            loudest = std::max (loudest, asDetected - asHeard);
+        }
+        EXPECT_GT (loudest, -1.0f);
+    }
+}
