@@ -38,6 +38,8 @@ void GateEngine::prepare (double newSampleRate, int newChunkCapacity, const Para
     const auto holdSamples = roundToSamples (recognitionHoldMs * 0.001 * sampleRate);
     strongRecognition.prepare (holdSamples);
     debleedRecognition.prepare (holdSamples);
+    heldMatch.prepare (sampleRate, heldMatchFallSeconds, heldMatchFallSeconds);
+    heldMatch.attack = 0.0f;
 
     floorGain = decibelsToGain (params.reductionDecibels);
     previousMode = params.mode;
@@ -161,7 +163,17 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
             const auto detector0 = detectorChannels[0][i];
             const auto detector1 = numChannels > 1 ? detectorChannels[1][i] : detector0;
             const auto frame = classifier.analyse (0.5f * (input0 + input1), 0.5f * (detector0 + detector1), levels, classifierValues);
-            const auto judged = learn.getMatch().judge (classifier.score (frame, levels, gate, classifierValues), frame);
+            // In MIXING a learned profile judges the sound by its best match of the last
+            // 10 ms: a soft snare's crack matches the profile and its body alone does not,
+            // so judged sample by sample the body would veto the hit the level confirms a
+            // few milliseconds after the crack.
+            const auto& profile = learn.getMatch();
+            auto match = profile.applied ? profile.match (frame) : 1.0f;
+            if (profile.applied && params.mixing)
+                match = heldMatch.process (match);
+            else
+                heldMatch.value = 0.0f;
+            const auto judged = profile.judgeWith (classifier.score (frame, levels, gate, classifierValues), match);
             // The periodicity measure is kept per sample (measured when its countdown runs
             // out), so where the host's blocks begin never changes a decision.
             classifier.advancePeriodicity (1, classifierValues);

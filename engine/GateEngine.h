@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DebleedStage.h"
+#include "EnvelopeFollower.h"
 #include "GateDetector.h"
 #include "GateEnvelope.h"
 #include "InstrumentClassifier.h"
@@ -97,6 +98,11 @@ private:
     // and for the de-bleed's own, more lenient one.
     static constexpr double recognitionHoldMs = 10.0;
     RecognitionHold strongRecognition, debleedRecognition;
+
+    // MIXING judges the smoothed score, which falls over 10 ms; the learned profile's
+    // match that scales it is held as long (it follows a better match at once).
+    static constexpr double heldMatchFallSeconds = 0.01;
+    EnvelopeFollower heldMatch;
 
     // "Reduction" ramps from one chunk to the next.
     float floorGain = 0.0f;

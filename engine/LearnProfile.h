@@ -148,9 +148,15 @@ struct ProfileMatch
 
     LearnJudgement judge (float judgedScore, const FeatureFrame& frame) const noexcept
     {
+        return judgeWith (judgedScore, applied ? match (frame) : 1.0f);
+    }
+
+    /** The same with a match measured beforehand (held over a few samples in MIXING). */
+    LearnJudgement judgeWith (float judgedScore, float matchValue) const noexcept
+    {
         if (! applied)
             return { judgedScore < 0.0f ? 0.0f : (judgedScore > 1.0f ? 1.0f : judgedScore), false };
-        return scaleByMatch (judgedScore, match (frame), strength);
+        return scaleByMatch (judgedScore, matchValue, strength);
     }
 };
 
