@@ -54,6 +54,8 @@ const char* const usage =
     "  --per-scenario  also print one line per scenario and configuration\n"
     "  --by-source     also print, per configuration, the bleed events that opened the\n"
     "                  gate by the instrument that started them\n"
+    "  --threshold DB  run every row (LSP included) at this threshold instead of the\n"
+    "                  preset's, to compare the gates at the same setting\n"
     "  --check-floors  compare with the floors of tools/eval/Floors.h; exits with 3\n"
     "                  when one is not met\n"
     "  --help          show this text\n";
@@ -75,6 +77,7 @@ struct Options
     bool perScenario = false;
     bool bySource = false;
     bool checkFloors = false;
+    float thresholdDb = 0.0f; // 0: each row's own
 };
 
 std::optional<Failure> parse (const juce::StringArray& arguments, Options& options)
@@ -101,7 +104,7 @@ std::optional<Failure> parse (const juce::StringArray& arguments, Options& optio
         else if (argument == "--check-floors")
             options.checkFloors = true;
         else if (argument == "--mode" || argument == "--seeds" || argument == "--tempos" || argument == "--bars" || argument == "--rate"
-                 || argument == "--lsp-host" || argument == "--csv" || argument == "--write-wav")
+                 || argument == "--threshold" || argument == "--lsp-host" || argument == "--csv" || argument == "--write-wav")
         {
             if (i + 1 >= arguments.size())
                 return fail (argument + " needs a value");
@@ -147,6 +150,13 @@ std::optional<Failure> parse (const juce::StringArray& arguments, Options& optio
                     return fail ("--rate is 44100, 48000 or 96000, not \"" + value + "\"");
                 options.sampleRate = rate;
             }
+            else if (argument == "--threshold")
+            {
+                const auto level = value.trim();
+                if (! level.containsOnly ("-.0123456789") || level.getFloatValue() >= 0.0f || level.getFloatValue() < -60.0f)
+                    return fail ("--threshold is a level in dB from -60 to below 0, not \"" + value + "\"");
+                options.thresholdDb = level.getFloatValue();
+            }
             else
             {
                 const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (value);
@@ -168,6 +178,8 @@ std::optional<Failure> parse (const juce::StringArray& arguments, Options& optio
         if (! barsGiven)
             options.bars = 8;
     }
+    if (options.checkFloors && options.thresholdDb != 0.0f)
+        return fail ("--check-floors holds the presets' own thresholds; leave out --threshold");
     if (options.lspHost != juce::File() && ! options.lspHost.existsAsFile())
         return Failure { "--lsp-host: no such file " + options.lspHost.getFullPathName(), usageError };
     return std::nullopt;
@@ -255,7 +267,7 @@ std::optional<Failure> evaluate (const Options& options)
 
     for (const auto drum : options.drums)
     {
-        const auto configurations = configurationsFor (drum, withLsp);
+        const auto configurations = configurationsFor (drum, withLsp, options.thresholdDb);
         std::vector<ReportRow> rows;
         for (const auto& configuration : configurations)
             rows.push_back ({ modeNameOf (drum), configuration.label, {} });
@@ -277,7 +289,7 @@ std::optional<Failure> evaluate (const Options& options)
                     const auto& configuration = configurations[c];
                     GateRun run;
                     const auto ran = configuration.gate == Configuration::Gate::lsp
-                                         ? runLsp (scenario, options.lspHost, lspFolder, -24.0f, run)
+                                         ? runLsp (scenario, options.lspHost, lspFolder, configuration.thresholdDb != 0.0f ? configuration.thresholdDb : -24.0f, run)
                                          : runZolv (scenario, configuration, run);
                     if (ran.failed())
                         return Failure { scenario.name() + ", " + configuration.label + ": " + ran.getErrorMessage(), runError };

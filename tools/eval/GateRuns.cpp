@@ -10,7 +10,7 @@ using tools::renderOffline;
 using tools::RenderOptions;
 using tools::setParameterFromText;
 
-std::vector<Configuration> configurationsFor (Drum drum, bool withLsp)
+std::vector<Configuration> configurationsFor (Drum drum, bool withLsp, float thresholdDb)
 {
     using Gate = Configuration::Gate;
     // The fixed threshold an engineer would try first on this drum.
@@ -25,6 +25,13 @@ std::vector<Configuration> configurationsFor (Drum drum, bool withLsp)
     };
     if (withLsp)
         rows.push_back ({ "LSP gate", Gate::lsp, true, false, {}, 0.0f });
+
+    if (thresholdDb < 0.0f)
+    {
+        rows.erase (rows.begin() + 4);
+        for (auto& row : rows)
+            row.thresholdDb = thresholdDb;
+    }
     return rows;
 }
 

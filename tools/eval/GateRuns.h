@@ -25,8 +25,9 @@ struct Configuration
 
 /** The rows of a drum's table: its "Starting Point" preset in LIVE and MIXING, with and
     without LEARN, the drum mode at a fixed threshold, "Basic" at the preset's threshold,
-    and (withLsp) the LSP mono gate with a band-pass side chain. */
-std::vector<Configuration> configurationsFor (Drum drum, bool withLsp);
+    and (withLsp) the LSP mono gate with a band-pass side chain. With thresholdDb (below
+    0) every row runs at that threshold instead, and the fixed-threshold row is left out. */
+std::vector<Configuration> configurationsFor (Drum drum, bool withLsp, float thresholdDb = 0.0f);
 
 /** What a gate did with a scenario: its output and its gain, aligned with the input. */
 struct GateRun
