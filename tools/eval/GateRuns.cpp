@@ -15,23 +15,19 @@ std::vector<Configuration> configurationsFor (Drum drum, bool withLsp, float thr
     using Gate = Configuration::Gate;
     // The fixed threshold an engineer would try first on this drum.
     const auto fixedThreshold = drum == Drum::snare ? -24.0f : -20.0f;
+    // Every row at the preset's threshold (0), or all of them at the one asked for.
+    const auto t = thresholdDb;
     std::vector<Configuration> rows {
-        { "Starting Point LIVE", Gate::zolv, false, false, {}, 0.0f },
-        { "Starting Point MIXING", Gate::zolv, true, false, {}, 0.0f },
-        { "+LEARN LIVE", Gate::zolv, false, true, {}, 0.0f },
-        { "+LEARN MIXING", Gate::zolv, true, true, {}, 0.0f },
-        { "Threshold " + juce::String (juce::roundToInt (fixedThreshold)) + " dB MIXING", Gate::zolv, true, false, {}, fixedThreshold },
-        { "Basic MIXING", Gate::zolv, true, false, "Basic", 0.0f },
+        { "Starting Point LIVE", Gate::zolv, false, false, {}, t },
+        { "Starting Point MIXING", Gate::zolv, true, false, {}, t },
+        { "+LEARN LIVE", Gate::zolv, false, true, {}, t },
+        { "+LEARN MIXING", Gate::zolv, true, true, {}, t },
     };
+    if (t == 0.0f)
+        rows.push_back ({ "Threshold " + juce::String (juce::roundToInt (fixedThreshold)) + " dB MIXING", Gate::zolv, true, false, {}, fixedThreshold });
+    rows.push_back ({ "Basic MIXING", Gate::zolv, true, false, "Basic", t });
     if (withLsp)
-        rows.push_back ({ "LSP gate", Gate::lsp, true, false, {}, 0.0f });
-
-    if (thresholdDb < 0.0f)
-    {
-        rows.erase (rows.begin() + 4);
-        for (auto& row : rows)
-            row.thresholdDb = thresholdDb;
-    }
+        rows.push_back ({ "LSP gate", Gate::lsp, true, false, {}, t });
     return rows;
 }
 
