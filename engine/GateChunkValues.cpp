@@ -45,6 +45,9 @@ GateChunkValues computeGateChunkValues (const ParameterSnapshot& params, const T
     v.lowerGain = decibelsToGain (threshold - 2.0f);
     v.farGain = decibelsToGain (threshold - 6.0f);
     v.confirmationLevel = decibelsToGain (threshold - closeBelow - 6.0f);
+    // Bleed reaches a kick microphone 14 dB and more under the kick; the snare's and
+    // toms' neighbours come closer.
+    v.ownHitReach = decibelsToGain (isKick ? -10.0f : -6.0f);
     // A rise of 0.02 per sample at 48 kHz: the same rise per second at every rate.
     v.slopeThreshold = (float) (0.02 * 48000.0 / sampleRate);
     v.onsetFloor = decibelsToGain (isKick ? -50.0f : -60.0f);
@@ -52,6 +55,7 @@ GateChunkValues computeGateChunkValues (const ParameterSnapshot& params, const T
     v.tailMs = std::max (params.tailMs, 5.0f);
     v.split = splitTail (v.tailMs, v.mode);
     v.holdSamples = samplesFor (v.split.holdMs, sampleRate);
+    v.holdFromHit = isDrumMode (v.mode);
     v.releaseCoefficient = (float) std::exp (-1.0 / (v.split.releaseMs * 0.001 * sampleRate));
 
     // The release starts with a short raised-cosine blend so the gain has no corner.
@@ -62,7 +66,9 @@ GateChunkValues computeGateChunkValues (const ParameterSnapshot& params, const T
         blendMs = std::min (blendMs, v.mixing ? 0.3 : 0.45);
     v.releaseBlendSamples = samplesFor (blendMs, sampleRate);
 
-    v.attackSamples = samplesFor (2.0, sampleRate);
+    // Without look-ahead a drum mode opens on the hit itself: a 2 ms fade-in would
+    // swallow the beater's click, so it opens within half a millisecond.
+    v.attackSamples = samplesFor (isDrumMode (v.mode) && ! v.mixing ? 0.5 : 2.0, sampleRate);
 
     // Long tails let a drum that is still ringing down hold the gate open.
     v.sustainAmount = sustainAmountFor (v.tailMs);

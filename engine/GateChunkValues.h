@@ -21,10 +21,12 @@ struct GateChunkValues
     float slopeThreshold = 0.0f;
     float onsetFloor = 0.0f;
     float detectorLevelGain = 1.0f; // takes the sidechain's largest lift off its levels
+    float ownHitReach = 0.0f;       // how far under the drum's recent hits a stroke still counts as one
 
     float tailMs = 100.0f;
     TailSplit split;
     int holdSamples = 1;
+    bool holdFromHit = false;      // the hold runs from the trigger, not from the fall below the close level
     float releaseCoefficient = 0.0f;
     int releaseBlendSamples = 1;
     int attackSamples = 1;

@@ -66,6 +66,12 @@ bool GateDetector::decideLive (const DetectorLevels& levels, const TriggerAccept
     if (v.mode == GateMode::basic)
         return levels.candidate;
 
+    // A stroke as loud as the drum's own hits opens at once: waiting for the score
+    // would cost the attack, which LIVE cannot look ahead to.
+    // A learned profile summarises whole hits, so its veto does not apply to the
+    // first samples of a stroke that loud either.
+    if (acceptance.nearOwnHits)
+        return true;
     return loudEnoughForLiveTrigger (levels, v) && acceptance.strong && ! acceptance.veto;
 }
 

@@ -40,6 +40,8 @@ void GateEngine::prepare (double newSampleRate, int newChunkCapacity, const Para
     debleedRecognition.prepare (holdSamples);
     heldMatch.prepare (sampleRate, heldMatchFallSeconds, heldMatchFallSeconds);
     heldMatch.attack = 0.0f;
+    drumTail.prepare (sampleRate);
+    ownHits.prepare (sampleRate);
 
     floorGain = decibelsToGain (params.reductionDecibels);
     previousMode = params.mode;
@@ -64,7 +66,11 @@ void GateEngine::resetOnSwitches (const GateSettings& settings) noexcept
     // "Mixing" or the de-bleed split forgets a scheduled look-ahead trigger, the
     // de-bleed state, the cymbal likelihood and the periodicity.
     if (params.mode != previousMode || params.mixing != previousMixing)
+    {
         classifier.resetSmoothedScore (params.mode);
+        drumTail.reset();
+        ownHits.reset();
+    }
     if (params.mixing != previousMixing || settings.tuning.debleedLive != previousDebleedLive)
     {
         detector.resetLookAhead();
@@ -181,7 +187,9 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
             verdict.judgedScore = judged.score;
             if (isDrum)
                 verdict = acceptScore (judged.score, levels.transientness, judged.veto, classifierValues);
-            const TriggerAcceptance acceptance { verdict.weak, verdict.strong, verdict.veto, learn.getMatch().applied };
+            TriggerAcceptance acceptance { verdict.weak, verdict.strong, verdict.veto, learn.getMatch().applied };
+            acceptance.nearOwnHits = isDrum && levels.audio > gate.thresholdGain
+                                  && ownHits.isWithinReach (levels.audio, gate.ownHitReach);
 
             // Decide.
             const auto trigger = detector.decideTrigger (levels, acceptance, latency, gate);
@@ -191,10 +199,16 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
             // level counts while the score has recognised it within the last moments, so
             // bleed above the close level lets the hold run out.
             const auto recentlyRecognised = strongRecognition.update (! isDrum || (verdict.strong && ! verdict.veto));
-            const auto keepOpenLevel = recentlyRecognised ? levels.slow : 0.0f;
             const auto wasOpen = ! envelope.getRecord().closed;
+            // Past its first moments a drum holds the gate by its own band, so bleed that
+            // sounds while it rings down does not keep the gate open.
+            auto drumLevel = levels.slow;
+            if (isDrum)
+                drumLevel = drumTail.keepOpenLevel (trigger && ! wasOpen, levels.slow, DrumTail::ownBandLevel (params.mode, frame));
+            const auto keepOpenLevel = recentlyRecognised ? drumLevel : 0.0f;
             const auto floorNow = numSamples > 1 ? previousFloor + (float) i * floorStep : floorGain;
             gateGain = envelope.process (trigger, trigger ? levels.slow : keepOpenLevel, levels.audio, floorNow, gate);
+            ownHits.update (envelope.startedAttack(), levels.audio);
 
             // De-bleed: the band above the cut of the gated signal, lowered between hits.
             // The de-bleed's own, more lenient recognition, held as briefly: a score that

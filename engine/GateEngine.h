@@ -1,12 +1,14 @@
 #pragma once
 
 #include "DebleedStage.h"
+#include "DrumTail.h"
 #include "EnvelopeFollower.h"
 #include "GateDetector.h"
 #include "GateEnvelope.h"
 #include "InstrumentClassifier.h"
 #include "LearnEngine.h"
 #include "LookAheadDelay.h"
+#include "OwnHitLevel.h"
 #include "ParameterSnapshot.h"
 #include "RecognitionHold.h"
 #include "SidechainConditioner.h"
@@ -103,6 +105,11 @@ private:
     // match that scales it is held as long (it follows a better match at once).
     static constexpr double heldMatchFallSeconds = 0.01;
     EnvelopeFollower heldMatch;
+
+    // What keeps the gate open once a drum has opened it.
+    DrumTail drumTail;
+    // How loud the drum's own hits have been, for LIVE to open on a stroke as loud at once.
+    OwnHitLevel ownHits;
 
     // "Reduction" ramps from one chunk to the next.
     float floorGain = 0.0f;

@@ -82,7 +82,12 @@ float GateEnvelope::process (bool trigger, float level, float audioLevel, float 
                 r.sustainCount = 0;
             }
 
-            r.holdCounter = v.holdSamples;
+            // The drum modes count the hold from the hit: the drum's own ring has held the
+            // gate open meanwhile, so once it has decayed only what is left of the hold runs.
+            if (trigger || ! v.holdFromHit)
+                r.holdCounter = v.holdSamples;
+            else if (r.holdCounter > 0)
+                --r.holdCounter;
             r.closed = false;
         }
     }

@@ -12,5 +12,6 @@ struct TriggerAcceptance
     bool strong = false;
     bool veto = false;
     bool learnApplied = false; // a learned profile is in force for this mode
+    bool nearOwnHits = false;  // the input rises to within reach of the drum's own recent hits
 };
 } // namespace zolv::dsp

@@ -1,0 +1,72 @@
+// The drum modes on real close-mic grooves (GMRockKit), judged as the evaluation judges
+// them: the gate follows the drum's own ring, and LIVE keeps the attack.
+
+#include "tools/eval/GateRuns.h"
+#include "tools/eval/Scenario.h"
+#include "tools/eval/Scoring.h"
+
+#include <gtest/gtest.h>
+
+using namespace zolv::eval;
+
+namespace
+{
+/** The Starting Point preset of the drum over the evaluation's nine GMRockKit grooves
+    (90, 120 and 160 BPM, three seeds, twelve bars), summed. */
+Aggregate startingPoint (Drum drum, bool mixing)
+{
+    zolv::tools::DrumKit kit (zolv::tools::defaultKitFolder(), 48000.0);
+    Aggregate sum;
+    for (const auto tempo : { 90.0, 120.0, 160.0 })
+    for (int seed = 1; seed <= 3; ++seed)
+    {
+        Scenario scenario;
+        const auto built = buildScenario (kit, { drum, tempo, seed, 12, 48000.0 }, scenario);
+        EXPECT_TRUE (built.wasOk()) << built.getErrorMessage();
+        GateRun run;
+        const auto result = runZolv (scenario, { "Starting Point", Configuration::Gate::zolv, mixing, false, {}, 0.0f }, run);
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        ScoringRules rules;
+        sum.add (scoreRun (scenario.truth, scenario.audio.getReadPointer (0), run.output.getReadPointer (0), run.gain.data(),
+                           scenario.audio.getNumSamples(), rules));
+    }
+    return sum;
+}
+
+bool haveKit()
+{
+    return zolv::tools::defaultKitFolder().isDirectory();
+}
+} // namespace
+
+// Without look-ahead the gate used to open once the score had heard the kick's body, a
+// few milliseconds in, and the beater's click was gone (-11 dB over the first 5 ms, now
+// -4 dB: the softest kicks still wait for the score). A
+// stroke as loud as the kick's recent hits now opens at once, and opens in half a
+// millisecond; bleed, 14 dB and more under the kick, still waits for the score.
+TEST (EvalDrumModes, KickInLiveKeepsItsAttackWithoutOpeningForMoreBleed)
+{
+    if (! haveKit())
+        GTEST_SKIP() << "needs the GMRockKit samples (apt-get install hydrogen-data)";
+
+    const auto live = startingPoint (Drum::kick, false);
+    EXPECT_EQ (live.passed, live.targets);
+    EXPECT_GT (live.attackMeanDb(), -6.0);
+    EXPECT_LE (live.bleedOpenedPercent(), 6.0);
+}
+
+// A snare's gate used to stay open as long as anything kept the detector above the close
+// level once the snare had opened it: hats and toms right after a hit held it open into
+// the next bleed (4 % of the bleed events opened it, most of them held open). It now
+// follows the snare's own band and closes when the snare has decayed.
+TEST (EvalDrumModes, SnareGateClosesWhenTheSnareHasDecayedNotWhenTheBleedHas)
+{
+    if (! haveKit())
+        GTEST_SKIP() << "needs the GMRockKit samples (apt-get install hydrogen-data)";
+
+    const auto mixing = startingPoint (Drum::snare, true);
+    EXPECT_EQ (mixing.passed, mixing.targets);
+    EXPECT_GE (mixing.attackWorstDb, -1.0);
+    EXPECT_LE (mixing.bleedOpenedPercent(), 2.0);
+    EXPECT_LE (mixing.bleedHeldOpen, 3);
+}
