@@ -16,6 +16,8 @@ add_library(zolv_eval STATIC
     tools/eval/Scoring.cpp
     tools/eval/HydrogenKit.cpp
     tools/eval/KitCatalogue.cpp
+    tools/eval/Groove.cpp
+    tools/eval/Room.cpp
     tools/eval/Scenario.cpp
     tools/eval/GateRuns.cpp
     tools/eval/LspGate.cpp
