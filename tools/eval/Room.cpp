@@ -50,15 +50,19 @@ std::vector<float> roomImpulse (const RoomSpec& room, double directToReverbDb, d
             sum += (double) v * v;
         return sum;
     };
-    // Reflections carry about a third of the reverberant energy, the tail the rest.
+    // Reflections carry about a third of the reverberant energy, the tail the rest; where
+    // they overlap they add a little, so the sum is scaled to the ratio asked for at the end.
     const auto earlyEnergy = energyOf (early), tailEnergy = energyOf (tail);
-    const auto reverbEnergy = std::pow (10.0, -directToReverbDb / 10.0);
-    const auto earlyScale = earlyEnergy > 0.0 ? std::sqrt (reverbEnergy / 3.0 / earlyEnergy) : 0.0;
-    const auto tailScale = tailEnergy > 0.0 ? std::sqrt (reverbEnergy * (earlyEnergy > 0.0 ? 2.0 / 3.0 : 1.0) / tailEnergy) : 0.0;
-
+    const auto earlyScale = earlyEnergy > 0.0 ? std::sqrt (1.0 / 3.0 / earlyEnergy) : 0.0;
+    const auto tailScale = tailEnergy > 0.0 ? std::sqrt ((earlyEnergy > 0.0 ? 2.0 / 3.0 : 1.0) / tailEnergy) : 0.0;
     std::vector<float> impulse ((size_t) length);
     for (size_t n = 0; n < impulse.size(); ++n)
         impulse[n] = (float) (earlyScale * early[n] + tailScale * tail[n]);
+
+    const auto reverbEnergy = energyOf (impulse);
+    const auto toRatio = reverbEnergy > 0.0 ? (float) std::sqrt (std::pow (10.0, -directToReverbDb / 10.0) / reverbEnergy) : 0.0f;
+    for (auto& x : impulse)
+        x *= toRatio;
     impulse[0] += 1.0f;
     return impulse;
 }
