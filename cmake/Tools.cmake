@@ -14,6 +14,10 @@ target_link_libraries(zolv-render PRIVATE zolv_tooling)
 # a library so that the tests can check the scoring on traces of their own.
 add_library(zolv_eval STATIC
     tools/eval/Scoring.cpp
+    tools/eval/HydrogenKit.cpp
+    tools/eval/KitCatalogue.cpp
+    tools/eval/Groove.cpp
+    tools/eval/Room.cpp
     tools/eval/Scenario.cpp
     tools/eval/GateRuns.cpp
     tools/eval/LspGate.cpp

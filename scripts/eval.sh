@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The bleed evaluation: builds zolv-eval and the headless host, then measures ZOLV's drum
-# modes (and the LSP gate beside them) on close-mic scenarios with known hits and bleed.
-# Prints one table per drum; the rows go to build/eval/eval.csv. Extra arguments go to
-# zolv-eval, e.g. --quick, --mode snare, --seeds 6, --write-wav build/eval/wav.
+# modes (and the LSP gate beside them) on close-mic scenarios with known hits and bleed,
+# from five Hydrogen kits, in a room, with dynamics. Prints one table per kit and drum
+# and a summary per drum; the rows go to build/eval/eval.csv. Extra arguments go to
+# zolv-eval, e.g. --quick, --kit ForzeeStereo, --mode snare, --seeds 1, --no-room,
+# --write-wav build/eval/wav.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source libgtest-dev libbenchmark-dev
-    hydrogen-data
+    hydrogen-data hydrogen-drumkits
     jalv jackd2
     lsp-plugins-lv2
     clang libclang-rt-14-dev

@@ -91,6 +91,54 @@ TEST (EvalScoring, CountsPassedHitsAttackLossBleedOpeningsAndRestAttenuation)
     EXPECT_EQ (scores.openSamples, open);
 }
 
+TEST (EvalScoring, MeasuresBetweenHitsApartFromRestAndQuietHitsApartFromThePassRate)
+{
+    Trace trace (3.0);
+    GroundTruth truth;
+    truth.targetOnsets = { ms (200), ms (800), ms (2600) };
+    truth.quietTargetOnsets = { ms (1400) };
+    // The hit at 200 rings to 400, the others less than the 50 ms every gap keeps clear of.
+    truth.targetSounding = { { ms (200), ms (400) }, { ms (800), ms (830) }, { ms (1400), ms (1420) }, { ms (2600), ms (2620) } };
+    truth.restPassages = { { ms (1700), ms (2400) } };
+
+    ScoringRules rules;
+    rules.sampleRate = rate;
+    const auto passages = betweenHitPassages (truth, (int) trace.input.size(), rules);
+    // From the end of each hit's ring (or 50 ms) to 20 ms before the next onset, the rest cut out.
+    const std::vector<juce::Range<int>> expected { { ms (400), ms (780) }, { ms (850), ms (1380) }, { ms (1450), ms (1700) },
+                                                   { ms (2400), ms (2580) } };
+    EXPECT_EQ (passages, expected);
+
+    // Open on the hits, -30 dB between them, -60 dB in the rest: each measure sees its own.
+    trace.setGain (0, ms (3000), 1.0f);
+    for (const auto passage : expected)
+        trace.setGain (passage.getStart(), passage.getEnd(), 0.031623f);
+    trace.setGain (ms (1700), ms (2400), 0.001f);
+    trace.setGain (ms (1390), ms (1450), 0.0f); // the quiet hit left shut
+
+    const auto scores = trace.score (truth);
+    EXPECT_NEAR (scores.betweenAttenuationDb(), -30.0, 1.0e-3);
+    EXPECT_NEAR (scores.restAttenuationDb(), -60.0, 1.0e-3);
+    EXPECT_EQ (scores.targets, 3);
+    EXPECT_EQ (scores.passed, 3);
+    EXPECT_EQ (scores.quietTargets, 1);
+    EXPECT_EQ (scores.quietPassed, 0);
+
+    // A track whose target plays once has nothing between hits: no figure, not 0 dB counted.
+    GroundTruth oneHit;
+    oneHit.targetOnsets = { ms (100) };
+    oneHit.targetSounding = { { ms (100), ms (200) } };
+    Trace shortTrace (1.0);
+    shortTrace.setGain (0, ms (1000), 1.0f);
+    Aggregate sum;
+    sum.add (scores);
+    sum.add (shortTrace.score (oneHit));
+    EXPECT_EQ (sum.betweenRuns, 1);
+    EXPECT_NEAR (sum.betweenMeanDb(), -30.0, 1.0e-3);
+    EXPECT_EQ (sum.quietTargets, 1);
+    EXPECT_DOUBLE_EQ (sum.passedPercent(), 100.0);
+}
+
 TEST (EvalScoring, ReadsAGateGainBackFromItsOutput)
 {
     // An output at 1, then -20 dB, then the input falling silent: the gain is read back
@@ -129,6 +177,20 @@ TEST (EvalScoring, AggregatesRunsKeepingTheWorstOfEach)
     EXPECT_DOUBLE_EQ (sum.bleedOpenedPercent(), 20.0);
     EXPECT_NEAR (sum.restMeanDb(), -30.0, 1.0e-9);  // a run without rest passages does not count
     EXPECT_NEAR (sum.restWorstDb, -20.0, 1.0e-9);   // the least attenuated run
+
+    // Summed over kits: the same as adding every run to one aggregate.
+    Aggregate first, second;
+    first.add (a);
+    second.add (b);
+    second.add (noRest);
+    first.add (second);
+    EXPECT_EQ (first.runs, sum.runs);
+    EXPECT_DOUBLE_EQ (first.passedPercent(), sum.passedPercent());
+    EXPECT_DOUBLE_EQ (first.attackMeanDb(), sum.attackMeanDb());
+    EXPECT_DOUBLE_EQ (first.attackWorstDb, sum.attackWorstDb);
+    EXPECT_DOUBLE_EQ (first.bleedOpenedPercent(), sum.bleedOpenedPercent());
+    EXPECT_NEAR (first.restMeanDb(), sum.restMeanDb(), 1.0e-9);
+    EXPECT_NEAR (first.restWorstDb, sum.restWorstDb, 1.0e-9);
 }
 
 TEST (EvalScenario, GroundTruthIsConsistentAndTheTrackRepeats)

@@ -20,6 +20,38 @@ juce::String velocityLayerName (Velocity velocity)
     return "Med";
 }
 
+float velocityValue (Velocity velocity)
+{
+    switch (velocity)
+    {
+        case Velocity::softest: return 0.1f;
+        case Velocity::soft:    return 0.3f;
+        case Velocity::medium:  return 0.5f;
+        case Velocity::hard:    return 0.75f;
+        case Velocity::hardest: return 0.95f;
+    }
+    return 0.5f;
+}
+
+const KitLayer* pickLayer (const std::vector<KitLayer>& layers, Velocity velocity)
+{
+    const auto v = velocityValue (velocity);
+    const KitLayer* nearest = nullptr;
+    float nearestDistance = 2.0f;
+    for (const auto& layer : layers)
+    {
+        if (v >= layer.minVelocity && v <= layer.maxVelocity)
+            return &layer;
+        const auto distance = std::min (std::abs (v - layer.minVelocity), std::abs (v - layer.maxVelocity));
+        if (distance < nearestDistance)
+        {
+            nearest = &layer;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
 juce::File defaultKitFolder()
 {
     return juce::File ("/usr/share/hydrogen/data/drumkits/GMRockKit");
@@ -89,18 +121,45 @@ DrumKit::DrumKit (juce::File kitFolder, double targetSampleRate)
 {
 }
 
+DrumKit::DrumKit (juce::File kitFolder, double targetSampleRate, InstrumentLayers listed, juce::String installedBy)
+    : folder (std::move (kitFolder)), sampleRate (targetSampleRate), instruments (std::move (listed)), package (std::move (installedBy))
+{
+}
+
 juce::Result DrumKit::checkAvailable() const
 {
     if (! folder.isDirectory())
         return juce::Result::fail ("the drum kit " + folder.getFullPathName()
-                                   + " is missing; install it with: apt-get install hydrogen-data");
+                                   + " is missing; install it with: apt-get install " + package);
     return juce::Result::ok();
+}
+
+bool DrumKit::hasInstrument (const juce::String& instrument) const
+{
+    if (instruments.has_value())
+    {
+        const auto found = instruments->find (instrument);
+        return found != instruments->end() && ! found->second.empty();
+    }
+    return folder.getChildFile (instrument + "-" + velocityLayerName (Velocity::medium) + ".wav").existsAsFile();
 }
 
 juce::Result DrumKit::load (const juce::String& instrument, Velocity velocity, const Sample*& sample)
 {
-    const auto fileName = instrument + "-" + velocityLayerName (velocity) + ".wav";
-    if (auto found = samples.find (fileName); found != samples.end())
+    auto fileName = instrument + "-" + velocityLayerName (velocity) + ".wav";
+    auto gain = 1.0f;
+    if (instruments.has_value())
+    {
+        const auto found = instruments->find (instrument);
+        const auto* layer = found != instruments->end() ? pickLayer (found->second, velocity) : nullptr;
+        if (layer == nullptr)
+            return juce::Result::fail ("the kit " + folder.getFileName() + " has no " + instrument);
+        fileName = layer->fileName;
+        gain = layer->gain;
+    }
+
+    const auto key = fileName + (gain == 1.0f ? juce::String() : "*" + juce::String (gain));
+    if (auto found = samples.find (key); found != samples.end())
     {
         sample = &found->second;
         return juce::Result::ok();
@@ -131,6 +190,8 @@ juce::Result DrumKit::load (const juce::String& instrument, Velocity velocity, c
     for (int channel = 1; channel < channels; ++channel)
         mono.addFrom (0, 0, original, channel, 0, length);
     mono.applyGain (1.0f / (float) channels);
+    if (gain != 1.0f)
+        mono.applyGain (gain);
 
     Sample loaded;
     loaded.audio = reader->sampleRate == sampleRate
@@ -138,7 +199,7 @@ juce::Result DrumKit::load (const juce::String& instrument, Velocity velocity, c
                        : resample (mono.getReadPointer (0), length, reader->sampleRate, sampleRate);
     loaded.onsetOffset = findOnsetOffset (loaded.audio);
 
-    sample = &(samples[fileName] = std::move (loaded));
+    sample = &(samples[key] = std::move (loaded));
     return juce::Result::ok();
 }
 

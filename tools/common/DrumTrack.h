@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace zolv::tools
@@ -21,11 +22,30 @@ enum class Velocity
 /** The file name suffix of a layer: "Softest", "Soft", "Med", "Hard" or "Hardest". */
 juce::String velocityLayerName (Velocity velocity);
 
+/** A velocity on the 0..1 scale kits list their layers by. The values fall inside
+    the matching layer of every GMRockKit instrument, whose five layers split the
+    scale unevenly, so that a kit read from its list picks the same files there. */
+float velocityValue (Velocity velocity);
+
+/** One sample of an instrument and the velocities it is played for. */
+struct KitLayer
+{
+    juce::String fileName;      // in the kit's folder
+    float minVelocity = 0.0f, maxVelocity = 1.0f;
+    float gain = 1.0f;          // linear, as the kit lists it
+};
+
+/** The first listed layer whose velocity range holds the velocity, or the nearest
+    one when none does; nullptr for no layers. */
+const KitLayer* pickLayer (const std::vector<KitLayer>& layers, Velocity velocity);
+
 /** Where Debian's hydrogen-data package puts the GMRockKit samples. */
 juce::File defaultKitFolder();
 
-/** Kit samples ("<Instrument>-<Layer>.wav", e.g. "Kick-Hard.wav") loaded from one
-    folder, mixed to mono, converted to one sample rate and kept for reuse. */
+/** Kit samples loaded from one folder, mixed to mono, converted to one sample rate
+    and kept for reuse. Without a list of instruments an instrument's layers are the
+    files "<Instrument>-<Layer>.wav" (e.g. "Kick-Hard.wav"); with one, the listed
+    layers are picked by velocity and their gains applied. */
 class DrumKit
 {
 public:
@@ -35,10 +55,17 @@ public:
         int onsetOffset = 0;            // first sample that reaches 1 % (-40 dB) of the peak
     };
 
+    using InstrumentLayers = std::map<juce::String, std::vector<KitLayer>>;
+
     DrumKit (juce::File folder, double sampleRate);
+    /** A kit of the listed instruments; package is what installs the folder. */
+    DrumKit (juce::File folder, double sampleRate, InstrumentLayers instruments, juce::String package);
 
     /** Fails, saying which package to install, when the kit folder is missing. */
     juce::Result checkAvailable() const;
+
+    /** Whether the kit has samples for the instrument. */
+    bool hasInstrument (const juce::String& instrument) const;
 
     /** Loads a sample on first use; the pointer stays valid as long as the kit. */
     juce::Result load (const juce::String& instrument, Velocity velocity, const Sample*& sample);
@@ -49,7 +76,9 @@ public:
 private:
     juce::File folder;
     double sampleRate;
-    std::map<juce::String, Sample> samples;
+    std::optional<InstrumentLayers> instruments;
+    juce::String package = "hydrogen-data";
+    std::map<juce::String, Sample> samples; // by file name and gain
 };
 
 /** One stroke as the microphone picks it up. */

@@ -5,6 +5,7 @@
 #include "tools/common/Utf8Arguments.h"
 #include "tools/eval/FloorCheck.h"
 #include "tools/eval/GateRuns.h"
+#include "tools/eval/KitCatalogue.h"
 #include "tools/eval/LspGate.h"
 #include "tools/eval/Report.h"
 #include "tools/eval/Scenario.h"
@@ -27,20 +28,37 @@ const char* const usage =
     "usage: zolv-eval [options]\n"
     "\n"
     "Measures how well ZOLV's drum modes keep bleed out. For each drum (kick, snare, a\n"
-    "tom) it builds close-mic grooves from the GMRockKit samples (apt-get install\n"
-    "hydrogen-data) at several tempos and seeds: the mic's own drum near -3 dBFS, the\n"
-    "other drums and the cymbals 8 to 28 dB lower, 0.5 to 4 ms late and low-passed, pink\n"
-    "room noise at -60 dBFS, and every fourth bar without the mic's own drum. It renders\n"
-    "each through ZOLV with the drum's factory \"Starting Point\" program in LIVE and\n"
-    "MIXING, with and without LEARN (learned on the same track), at a fixed threshold,\n"
-    "in \"Basic\" mode, and through the LSP mono gate when --lsp-host is given, and\n"
-    "prints one table per drum, summed over tempos and seeds. Deterministic.\n"
+    "tom) it builds close-mic grooves from acoustic Hydrogen kits (apt-get install\n"
+    "hydrogen-data hydrogen-drumkits) at several tempos and seeds: the mic's own drum\n"
+    "near -3 dBFS, the other drums and the cymbals 8 to 28 dB lower, 0.5 to 4 ms late and\n"
+    "low-passed, pink room noise at -60 dBFS, and every fourth bar without the mic's own\n"
+    "drum. It renders each through ZOLV with the drum's factory \"Starting Point\" program\n"
+    "in LIVE and MIXING, with and without LEARN (learned on the same track), at a fixed\n"
+    "threshold, in \"Basic\" mode, and through the LSP mono gate when --lsp-host is given,\n"
+    "and prints one table per kit and drum, summed over tempos and seeds, then one per\n"
+    "drum summed over the kits not held out. Deterministic.\n"
     "\n"
     "The whole evaluation, LSP included: bash scripts/eval.sh\n"
     "\n"
     "options:\n"
     "  --mode M        kick, snare, toms or all (default all)\n"
-    "  --quick         one seed at 120 BPM, 8 bars per track (what CTest runs)\n"
+    "  --kit K         a kit: GMRockKit, BJA_Pacific, ColomboAcousticDrumkit,\n"
+    "                  ForzeeStereo, Millo_MultiLayered2 (held out: for checking a\n"
+    "                  change, not for tuning one), or a part of a name such as\n"
+    "                  millo; or all, these five (the default; --quick: GMRockKit).\n"
+    "                  \"The Black Pearl 1.0\" can be asked for by name; its drums and\n"
+    "                  cymbals are GMRockKit's samples\n"
+    "  --room, --no-room\n"
+    "                  every source through a synthetic room, RT60 0.3 to 0.8 s: the\n"
+    "                  bleed 0 to 6 dB over its reverb, the mic's drum 20 dB or more\n"
+    "                  (default on; --quick: off)\n"
+    "  --dynamics, --no-dynamics\n"
+    "                  soft hits and ghost notes down to 20 dB under the loudest (kept\n"
+    "                  above the Starting Point threshold), flams and tom fills on the\n"
+    "                  mic's drum, which must pass, and now and then a hit under the\n"
+    "                  threshold, counted apart as a quiet hit (default on; --quick: off)\n"
+    "  --quick         one seed at 120 BPM, 8 bars per track, GMRockKit, no room, no\n"
+    "                  dynamics (what CTest runs)\n"
     "  --seeds N       seeds 1..N per tempo (default 3: each tom mic once)\n"
     "  --tempos LIST   tempos in BPM, comma-separated (default 90,120,160)\n"
     "  --bars N        bars per track (default 12)\n"
@@ -50,14 +68,14 @@ const char* const usage =
     "  --csv FILE      also write every row as CSV\n"
     "  --write-wav DIR write each scenario (input, ground truth as CSV) and each\n"
     "                  configuration's output and gain as WAVs into DIR; best with\n"
-    "                  --quick or a narrow --mode/--seeds/--tempos\n"
+    "                  --quick or a narrow --kit/--mode/--seeds/--tempos\n"
     "  --per-scenario  also print one line per scenario and configuration\n"
     "  --by-source     also print, per configuration, the bleed events that opened the\n"
     "                  gate by the instrument that started them\n"
     "  --threshold DB  run every row (LSP included) at this threshold instead of the\n"
     "                  preset's, to compare the gates at the same setting\n"
-    "  --check-floors  compare with the floors of tools/eval/Floors.h; exits with 3\n"
-    "                  when one is not met\n"
+    "  --check-floors  compare GMRockKit's rows with the floors of tools/eval/Floors.h\n"
+    "                  (set without room and dynamics); exits with 3 when one is not met\n"
     "  --help          show this text\n";
 
 struct Failure
@@ -70,6 +88,8 @@ struct Options
 {
     std::vector<Drum> drums { Drum::kick, Drum::snare, Drum::toms };
     std::vector<double> tempos { 90.0, 120.0, 160.0 };
+    std::vector<const KitEntry*> kits; // set by parse: all, or GMRockKit for --quick
+    bool room = true, dynamics = true; // the full run's; --quick turns them off
     int seeds = 3;
     int bars = 12;
     double sampleRate = 48000.0;
@@ -79,6 +99,14 @@ struct Options
     bool checkFloors = false;
     float thresholdDb = 0.0f; // 0: each row's own
 };
+
+juce::String kitNames()
+{
+    juce::StringArray names;
+    for (const auto& kit : evaluationKits())
+        names.add (juce::String (kit.name).quoted());
+    return names.joinIntoString (", ");
+}
 
 std::optional<Failure> parse (const juce::StringArray& arguments, Options& options)
 {
@@ -91,6 +119,7 @@ std::optional<Failure> parse (const juce::StringArray& arguments, Options& optio
         return true;
     };
     bool seedsGiven = false, temposGiven = false, barsGiven = false, quick = false;
+    std::optional<bool> room, dynamics;
 
     for (int i = 0; i < arguments.size(); ++i)
     {
@@ -103,13 +132,29 @@ std::optional<Failure> parse (const juce::StringArray& arguments, Options& optio
             options.bySource = true;
         else if (argument == "--check-floors")
             options.checkFloors = true;
-        else if (argument == "--mode" || argument == "--seeds" || argument == "--tempos" || argument == "--bars" || argument == "--rate"
+        else if (argument == "--room" || argument == "--no-room")
+            room = argument == "--room";
+        else if (argument == "--dynamics" || argument == "--no-dynamics")
+            dynamics = argument == "--dynamics";
+        else if (argument == "--kit" ||argument == "--mode" || argument == "--seeds" || argument == "--tempos" || argument == "--bars" || argument == "--rate"
                  || argument == "--threshold" || argument == "--lsp-host" || argument == "--csv" || argument == "--write-wav")
         {
             if (i + 1 >= arguments.size())
                 return fail (argument + " needs a value");
             const auto value = arguments[++i];
-            if (argument == "--mode")
+            if (argument == "--kit")
+            {
+                options.kits.clear();
+                if (value.trim().equalsIgnoreCase ("all"))
+                    for (const auto& kit : evaluationKits())
+                        if (kit.inAll)
+                            options.kits.push_back (&kit);
+                else if (const auto* kit = findKit (value))
+                    options.kits.push_back (kit);
+                else
+                    return fail ("--kit is all or one of " + kitNames() + ", not \"" + value + "\"");
+            }
+            else if (argument == "--mode")
             {
                 const auto m = value.trim().toLowerCase();
                 if (m == "all")
@@ -178,8 +223,22 @@ std::optional<Failure> parse (const juce::StringArray& arguments, Options& optio
         if (! barsGiven)
             options.bars = 8;
     }
+    if (options.kits.empty())
+    {
+        if (quick)
+            options.kits.push_back (&evaluationKits().front());
+        else
+            for (const auto& kit : evaluationKits())
+                if (kit.inAll)
+                    options.kits.push_back (&kit);
+    }
+    options.room = room.value_or (! quick);
+    options.dynamics = dynamics.value_or (! quick);
     if (options.checkFloors && options.thresholdDb != 0.0f)
         return fail ("--check-floors holds the presets' own thresholds; leave out --threshold");
+    if (options.checkFloors && (options.room || options.dynamics || options.kits.front() != &evaluationKits().front()))
+        return fail ("--check-floors holds GMRockKit's plain grooves; use it with --quick, or with --no-room --no-dynamics "
+                     "and --kit all or GMRockKit");
     if (options.lspHost != juce::File() && ! options.lspHost.existsAsFile())
         return Failure { "--lsp-host: no such file " + options.lspHost.getFullPathName(), usageError };
     return std::nullopt;
@@ -214,6 +273,8 @@ std::optional<Failure> writeScenario (const juce::File& folder, const Scenario& 
     juce::String csv = "kind,start_sample,end_sample,source\n";
     for (const auto onset : truth.targetOnsets)
         csv << "target," << onset << ",," << scenario.microphone << "\n";
+    for (const auto onset : truth.quietTargetOnsets)
+        csv << "quiet target," << onset << ",," << scenario.microphone << "\n";
     for (size_t e = 0; e < truth.bleedEvents.size(); ++e)
         csv << "bleed," << truth.bleedEvents[e] << ",," << (e < truth.bleedSources.size() ? truth.bleedSources[e] : juce::String()) << "\n";
     for (const auto passage : truth.restPassages)
@@ -234,12 +295,108 @@ std::optional<Failure> writeRun (const juce::File& folder, const Scenario& scena
     return std::nullopt;
 }
 
+/** What every scenario's runs share. */
+struct Bench
+{
+    const Options& options;
+    ScoringRules rules;
+    bool withLsp = false;
+    juce::File lspFolder;
+};
+
+juce::String kitTitle (const KitEntry& kit)
+{
+    return juce::String (kit.name) + (kit.heldOut ? " [held out: for checking, not for tuning]" : "");
+}
+
+/** One drum's table on one kit: every configuration over every tempo and seed. */
+std::optional<Failure> evaluateDrum (const Bench& bench, const KitEntry& entry, zolv::tools::DrumKit& kit, Drum drum,
+                                     std::vector<ReportRow>& rows)
+{
+    const auto& options = bench.options;
+    const auto configurations = configurationsFor (drum, bench.withLsp, options.thresholdDb);
+    for (const auto& configuration : configurations)
+        rows.push_back ({ entry.name, modeNameOf (drum), configuration.label, {} });
+    juce::StringArray microphones;
+
+    for (const auto tempo : options.tempos)
+        for (int seed = 1; seed <= options.seeds; ++seed)
+        {
+            ScenarioSpec spec { drum, tempo, seed, options.bars, options.sampleRate };
+            spec.room = options.room;
+            spec.dynamics = options.dynamics;
+            spec.thresholdDb = startingPointThresholdDb (drum);
+            spec.kitName = entry.name;
+            Scenario scenario;
+            if (auto built = buildScenario (kit, spec, scenario); built.failed())
+                return Failure { built.getErrorMessage(), runError };
+            microphones.addIfNotAlreadyThere (scenario.microphone);
+            if (options.wavFolder != juce::File())
+                if (auto failure = writeScenario (options.wavFolder, scenario))
+                    return failure;
+
+            for (size_t c = 0; c < configurations.size(); ++c)
+            {
+                const auto& configuration = configurations[c];
+                GateRun run;
+                const auto ran = configuration.gate == Configuration::Gate::lsp
+                                     ? runLsp (scenario, options.lspHost, bench.lspFolder, configuration.thresholdDb != 0.0f ? configuration.thresholdDb : -24.0f, run)
+                                     : runZolv (scenario, configuration, run);
+                if (ran.failed())
+                    return Failure { scenario.name() + ", " + configuration.label + ": " + ran.getErrorMessage(), runError };
+
+                const auto scores = scoreRun (scenario.truth, scenario.audio.getReadPointer (0), run.output.getReadPointer (0),
+                                              run.gain.data(), scenario.audio.getNumSamples(), bench.rules);
+                rows[c].scores.add (scores);
+                if (options.wavFolder != juce::File())
+                    if (auto failure = writeRun (options.wavFolder, scenario, configuration, run))
+                        return failure;
+                if (options.perScenario)
+                {
+                    Aggregate one;
+                    one.add (scores);
+                    std::cout << "  " << scenario.name().paddedRight (' ', 40) << configuration.label.paddedRight (' ', 24)
+                              << " hits " << one.passed << "/" << one.targets << "  bleed opens " << one.bleedOpened << "/" << one.bleedJudged
+                              << "  rest " << juce::String (one.restMeanDb(), 1) << " dB  between " << juce::String (one.betweenMeanDb(), 1)
+                              << " dB  attack " << juce::String (one.attackMeanDb(), 1) << " dB  open " << juce::String (one.openPercent(), 1) << " %"
+                              << (one.quietTargets > 0 ? "  quiet " + juce::String (one.quietPassed) + "/" + juce::String (one.quietTargets) : juce::String())
+                              << (configuration.learn ? "  learned " + juce::String (run.learnedHits) + " hits" + (run.learnValid ? "" : " (not applied)") : juce::String())
+                              << "\n";
+                }
+            }
+        }
+
+    const auto title = kitTitle (entry) + ": " + modeNameOf (drum) + " mode on the " + microphones.joinIntoString ("/") + " mic ("
+                       + juce::String (rows.front().scores.runs) + " tracks)";
+    std::cout << "\n" << formatTable (title, rows) << std::flush;
+    if (options.bySource)
+        std::cout << "\n" << formatBleedBySource (rows) << std::flush;
+    return std::nullopt;
+}
+
+/** Per drum, each configuration summed over the kits that are not held out. */
+std::vector<ReportRow> summaryOverKits (const Options& options, const std::vector<ReportRow>& rows, int& kitsSummed)
+{
+    std::vector<ReportRow> summary;
+    kitsSummed = 0;
+    for (const auto* kit : options.kits)
+        kitsSummed += kit->heldOut ? 0 : 1;
+    const auto label = "summary over " + juce::String (kitsSummed) + " kits";
+    for (const auto& row : rows)
+    {
+        const auto* kit = findKit (row.kit);
+        if (kit == nullptr || kit->heldOut)
+            continue;
+        auto found = std::find_if (summary.begin(), summary.end(), [&] (const ReportRow& s) { return s.mode == row.mode && s.label == row.label; });
+        if (found == summary.end())
+            found = summary.insert (summary.end(), { label, row.mode, row.label, {} });
+        found->scores.add (row.scores);
+    }
+    return summary;
+}
+
 std::optional<Failure> evaluate (const Options& options)
 {
-    zolv::tools::DrumKit kit (zolv::tools::defaultKitFolder(), options.sampleRate);
-    if (auto available = kit.checkAvailable(); available.failed())
-        return Failure { available.getErrorMessage(), runError };
-
     const auto withLsp = options.lspHost != juce::File();
     if (withLsp && ! isLspGateInstalled())
         return Failure { "--lsp-host: the LSP gate is not installed (apt-get install lsp-plugins-lv2)", runError };
@@ -257,70 +414,45 @@ std::optional<Failure> evaluate (const Options& options)
         ~Cleanup() { folder.deleteRecursively(); }
     } cleanup { withLsp ? lspFolder : juce::File() };
 
-    ScoringRules rules;
-    rules.sampleRate = options.sampleRate;
+    Bench bench { options, {}, withLsp, lspFolder };
+    bench.rules.sampleRate = options.sampleRate;
     std::vector<ReportRow> allRows;
-    juce::String tables;
 
+    juce::StringArray kitNames;
+    for (const auto* kit : options.kits)
+        kitNames.add (kitTitle (*kit));
     std::cout << "zolv-eval: " << options.tempos.size() << " tempo(s) x " << options.seeds << " seed(s), " << options.bars
-              << " bars per track, " << juce::roundToInt (options.sampleRate) << " Hz" << (withLsp ? ", with the LSP gate" : "") << "\n";
+              << " bars per track, " << juce::roundToInt (options.sampleRate) << " Hz" << (withLsp ? ", with the LSP gate" : "")
+              << (options.room ? ", in a room" : "") << (options.dynamics ? ", with dynamics" : "") << "\n"
+              << "kits: " << kitNames.joinIntoString (", ") << "\n";
 
-    for (const auto drum : options.drums)
+    for (const auto* entry : options.kits)
     {
-        const auto configurations = configurationsFor (drum, withLsp, options.thresholdDb);
-        std::vector<ReportRow> rows;
-        for (const auto& configuration : configurations)
-            rows.push_back ({ modeNameOf (drum), configuration.label, {} });
-        juce::StringArray microphones;
+        std::unique_ptr<zolv::tools::DrumKit> kit;
+        if (auto opened = openKit (*entry, options.sampleRate, kit); opened.failed())
+            return Failure { opened.getErrorMessage(), runError };
+        for (const auto drum : options.drums)
+        {
+            std::vector<ReportRow> rows;
+            if (auto failure = evaluateDrum (bench, *entry, *kit, drum, rows))
+                return failure;
+            allRows.insert (allRows.end(), rows.begin(), rows.end());
+        }
+    }
 
-        for (const auto tempo : options.tempos)
-            for (int seed = 1; seed <= options.seeds; ++seed)
-            {
-                Scenario scenario;
-                if (auto built = buildScenario (kit, { drum, tempo, seed, options.bars, options.sampleRate }, scenario); built.failed())
-                    return Failure { built.getErrorMessage(), runError };
-                microphones.addIfNotAlreadyThere (scenario.microphone);
-                if (options.wavFolder != juce::File())
-                    if (auto failure = writeScenario (options.wavFolder, scenario))
-                        return failure;
-
-                for (size_t c = 0; c < configurations.size(); ++c)
-                {
-                    const auto& configuration = configurations[c];
-                    GateRun run;
-                    const auto ran = configuration.gate == Configuration::Gate::lsp
-                                         ? runLsp (scenario, options.lspHost, lspFolder, configuration.thresholdDb != 0.0f ? configuration.thresholdDb : -24.0f, run)
-                                         : runZolv (scenario, configuration, run);
-                    if (ran.failed())
-                        return Failure { scenario.name() + ", " + configuration.label + ": " + ran.getErrorMessage(), runError };
-
-                    const auto scores = scoreRun (scenario.truth, scenario.audio.getReadPointer (0), run.output.getReadPointer (0),
-                                                  run.gain.data(), scenario.audio.getNumSamples(), rules);
-                    rows[c].scores.add (scores);
-                    if (options.wavFolder != juce::File())
-                        if (auto failure = writeRun (options.wavFolder, scenario, configuration, run))
-                            return failure;
-                    if (options.perScenario)
-                    {
-                        Aggregate one;
-                        one.add (scores);
-                        std::cout << "  " << scenario.name().paddedRight (' ', 30) << configuration.label.paddedRight (' ', 24)
-                                  << " hits " << one.passed << "/" << one.targets << "  bleed opens " << one.bleedOpened << "/" << one.bleedJudged
-                                  << "  rest " << juce::String (one.restMeanDb(), 1) << " dB  attack " << juce::String (one.attackMeanDb(), 1)
-                                  << " dB  open " << juce::String (one.openPercent(), 1) << " %"
-                                  << (configuration.learn ? "  learned " + juce::String (run.learnedHits) + " hits" + (run.learnValid ? "" : " (not applied)") : juce::String())
-                                  << "\n";
-                    }
-                }
-            }
-
-        const auto title = modeNameOf (drum) + " mode on the " + microphones.joinIntoString ("/") + " mic ("
-                           + juce::String (rows.front().scores.runs) + " tracks)";
-        const auto table = formatTable (title, rows);
-        std::cout << "\n" << table << std::flush;
-        if (options.bySource)
-            std::cout << "\n" << formatBleedBySource (rows) << std::flush;
-        allRows.insert (allRows.end(), rows.begin(), rows.end());
+    if (options.kits.size() > 1)
+    {
+        int kitsSummed = 0;
+        const auto summary = summaryOverKits (options, allRows, kitsSummed);
+        for (const auto drum : options.drums)
+        {
+            std::vector<ReportRow> rows;
+            std::copy_if (summary.begin(), summary.end(), std::back_inserter (rows), [&] (const ReportRow& r) { return r.mode == modeNameOf (drum); });
+            if (! rows.empty())
+                std::cout << "\n" << formatTable ("Summary over the " + juce::String (kitsSummed) + " kits not held out: " + modeNameOf (drum)
+                                                      + " mode (" + juce::String (rows.front().scores.runs) + " tracks)", rows) << std::flush;
+        }
+        allRows.insert (allRows.end(), summary.begin(), summary.end());
     }
 
     std::cout << "\n" << columnLegend();
@@ -339,8 +471,12 @@ std::optional<Failure> evaluate (const Options& options)
 
     if (options.checkFloors)
     {
+        // The floors were set on GMRockKit.
+        std::vector<ReportRow> floorRows;
+        std::copy_if (allRows.begin(), allRows.end(), std::back_inserter (floorRows),
+                      [] (const ReportRow& r) { return r.kit == evaluationKits().front().name; });
         juce::String report;
-        const auto failures = checkFloors (allRows, report);
+        const auto failures = checkFloors (floorRows, report);
         std::cout << "\n" << report;
         if (failures > 0)
             return Failure { juce::String (failures) + " floor(s) not met", floorsNotMet };

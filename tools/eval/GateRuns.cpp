@@ -41,6 +41,20 @@ int startingPointProgram (Drum drum)
     return -1;
 }
 
+float startingPointThresholdDb (Drum drum)
+{
+    int size = 0;
+    const auto* data = PresetStore::getFactoryPresetData (modeNameOf (drum) + " Starting Point.vel", size);
+    if (data == nullptr)
+        return -24.0f;
+    const auto preset = juce::parseXML (juce::String::fromUTF8 (data, size));
+    if (preset != nullptr)
+        for (auto* parameter : preset->getChildWithTagNameIterator ("PARAM"))
+            if (parameter->getStringAttribute ("id") == "Threshold")
+                return (float) parameter->getDoubleAttribute ("value", -24.0);
+    return -24.0f;
+}
+
 juce::Result runZolv (const Scenario& scenario, const Configuration& configuration, GateRun& run)
 {
     const auto sampleRate = scenario.spec.sampleRate;

@@ -46,4 +46,7 @@ juce::Result runZolv (const Scenario& scenario, const Configuration& configurati
 
 /** The index of a drum's "<Mode> Starting Point" factory program, or -1. */
 int startingPointProgram (Drum drum);
+
+/** The threshold that program sets, in dB; -24 when it cannot be read. */
+float startingPointThresholdDb (Drum drum);
 } // namespace zolv::eval

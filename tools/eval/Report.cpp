@@ -12,6 +12,7 @@ namespace
     {
         const char* heading;
         juce::String (*cell) (const Aggregate&);
+        bool (*shown) (const Aggregate&) = nullptr; // for any row; nullptr: always
     };
 
     const Column columns[] = {
@@ -19,22 +20,30 @@ namespace
         { "attack dB mean/worst", [] (const Aggregate& a) { return fixed (a.attackMeanDb(), 1) + " / " + fixed (a.attackWorstDb, 1); } },
         { "bleed opens (held)", [] (const Aggregate& a) { return juce::String (a.bleedOpened) + "/" + juce::String (a.bleedJudged) + " " + fixed (a.bleedOpenedPercent(), 1) + "% (" + juce::String (a.bleedHeldOpen) + ")"; } },
         { "rest dB mean/worst", [] (const Aggregate& a) { return fixed (a.restMeanDb(), 1) + " / " + fixed (a.restWorstDb, 1); } },
+        { "between hits dB mean/worst", [] (const Aggregate& a) { return a.betweenRuns > 0 ? fixed (a.betweenMeanDb(), 1) + " / " + fixed (a.betweenWorstDb, 1) : juce::String ("-"); } },
         { "open % (drum sounds %)", [] (const Aggregate& a) { return fixed (a.openPercent(), 1) + " (" + fixed (a.soundingPercent(), 1) + ")"; } },
+        { "quiet hits passed", [] (const Aggregate& a) { return juce::String (a.quietPassed) + "/" + juce::String (a.quietTargets); },
+          [] (const Aggregate& a) { return a.quietTargets > 0; } },
     };
 } // namespace
 
 juce::String formatTable (const juce::String& title, const std::vector<ReportRow>& rows)
 {
+    std::vector<const Column*> shown;
+    for (const auto& column : columns)
+        if (column.shown == nullptr || std::any_of (rows.begin(), rows.end(), [&] (const ReportRow& r) { return column.shown (r.scores); }))
+            shown.push_back (&column);
+
     std::vector<juce::StringArray> lines;
     juce::StringArray header { "configuration" };
-    for (const auto& column : columns)
-        header.add (column.heading);
+    for (const auto* column : shown)
+        header.add (column->heading);
     lines.push_back (header);
     for (const auto& row : rows)
     {
         juce::StringArray line { row.label };
-        for (const auto& column : columns)
-            line.add (column.cell (row.scores));
+        for (const auto* column : shown)
+            line.add (column->cell (row.scores));
         lines.push_back (line);
     }
 
@@ -82,22 +91,27 @@ juce::String columnLegend()
            "             silent for the 60 ms before) where the gain reached -20 dB within -10..+30 ms; held: of\n"
            "             those, the gate was at -20 dB or more all through the 10 ms before already\n"
            "rest dB:     output over input energy where the target rests (per run; worst = least attenuated)\n"
-           "open %:      time with the gain at -6 dB or more; drum sounds %: time the target rings above -40 dB\n";
+           "between hits dB: the same between the target's hits: from 50 ms after a hit, once it has fallen\n"
+           "             40 dB under its peak, to 20 ms before the next, outside the rest bars\n"
+           "open %:      time with the gain at -6 dB or more; drum sounds %: time the target rings above -40 dB\n"
+           "quiet hits:  target hits peaking under the Starting Point threshold, passed as above; not in\n"
+           "             hits passed (a gate may rightly leave them out)\n";
 }
 
 juce::String formatCsv (const std::vector<ReportRow>& rows)
 {
-    juce::String csv = "mode,configuration,runs,targets,passed,passed_percent,attack_mean_db,attack_worst_db,"
+    juce::String csv = "kit,mode,configuration,runs,targets,passed,passed_percent,attack_mean_db,attack_worst_db,"
                        "bleed_events,bleed_judged,bleed_opened,bleed_held_open,bleed_opened_percent,rest_mean_db,rest_worst_db,"
-                       "open_percent,target_sounding_percent\n";
+                       "between_mean_db,between_worst_db,open_percent,target_sounding_percent,quiet_targets,quiet_passed\n";
     for (const auto& row : rows)
     {
         const auto& a = row.scores;
-        csv << row.mode << "," << row.label.quoted() << "," << a.runs << "," << a.targets << "," << a.passed << ","
+        csv << row.kit.quoted() << "," << row.mode << "," << row.label.quoted() << "," << a.runs << "," << a.targets << "," << a.passed << ","
             << fixed (a.passedPercent(), 2) << "," << fixed (a.attackMeanDb(), 2) << "," << fixed (a.attackWorstDb, 2) << ","
             << a.bleedEvents << "," << a.bleedJudged << "," << a.bleedOpened << "," << a.bleedHeldOpen << "," << fixed (a.bleedOpenedPercent(), 2) << ","
-            << fixed (a.restMeanDb(), 2) << "," << fixed (a.restWorstDb, 2) << "," << fixed (a.openPercent(), 2) << ","
-            << fixed (a.soundingPercent(), 2) << "\n";
+            << fixed (a.restMeanDb(), 2) << "," << fixed (a.restWorstDb, 2) << ","
+            << (a.betweenRuns > 0 ? fixed (a.betweenMeanDb(), 2) + "," + fixed (a.betweenWorstDb, 2) : juce::String (",")) << ","
+            << fixed (a.openPercent(), 2) << "," << fixed (a.soundingPercent(), 2) << "," << a.quietTargets << "," << a.quietPassed << "\n";
     }
     return csv;
 }

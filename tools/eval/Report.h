@@ -9,12 +9,14 @@ namespace zolv::eval
 /** One row of a drum's table: a configuration and its runs summed. */
 struct ReportRow
 {
+    juce::String kit;   // "GMRockKit", ..., or what a summary sums over
     juce::String mode;  // "Kick", "Snare", "Toms"
     juce::String label; // the configuration
     Aggregate scores;
 };
 
-/** The rows of one mode as an aligned text table, with a line saying what each column is. */
+/** The rows of one mode as an aligned text table under the title. The column of quiet
+    hits is there when a row has some. */
 juce::String formatTable (const juce::String& title, const std::vector<ReportRow>& rows);
 
 /** Per row, the bleed events that opened the gate by the instrument that started them:

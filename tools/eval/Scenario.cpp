@@ -1,5 +1,8 @@
 #include "Scenario.h"
 
+#include "tools/eval/Groove.h"
+#include "tools/eval/Room.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -22,15 +25,17 @@ juce::String modeNameOf (Drum drum)
 
 juce::String Scenario::name() const
 {
-    return modeNameOf (spec.drum).toLowerCase() + "-" + microphone.toLowerCase() + "-" + juce::String (juce::roundToInt (spec.beatsPerMinute))
+    juce::String kit;
+    for (auto c : spec.kitName.toLowerCase())
+        if (juce::CharacterFunctions::isLetterOrDigit (c))
+            kit << c;
+    return kit + "-" + modeNameOf (spec.drum).toLowerCase() + "-" + microphone.toLowerCase() + "-" + juce::String (juce::roundToInt (spec.beatsPerMinute))
            + "bpm-seed" + juce::String (spec.seed);
 }
 
 namespace
 {
-    constexpr double leadInSeconds = 0.5;
     constexpr double ringOutSeconds = 1.0;
-    constexpr int stepsPerBar = 16;         // sixteenth notes
     constexpr float targetPeakDb = -3.0f;   // the mic's own drum, hardest layers a little above
     constexpr double isolationMs = 50.0;    // a bleed event has no target onset this close
     constexpr double mergeMs = 10.0;        // bleed onsets this close are one event
@@ -38,8 +43,10 @@ namespace
     constexpr double restBeforeTargetMs = 20.0;
     constexpr float roomNoiseDb = -60.0f;
 
-    bool isRestBar (int bar) { return bar % 4 == 2; }
-    bool isFillBar (int bar) { return bar % 4 == 3; }
+    // The room: the mic's own drum close and direct, every other source with about as
+    // much of the room as of itself.
+    constexpr juce::Range<float> ownDirectToReverbDb { 20.0f, 26.0f };
+    constexpr juce::Range<float> bleedDirectToReverbDb { 0.0f, 6.0f };
 
     /** How far below the mic's own drum each other source sounds, in dB (low, high). */
     juce::Range<float> bleedRangeDb (Drum mic, const juce::String& source)
@@ -69,94 +76,6 @@ namespace
                 return { 10.0f, 18.0f };
         }
         return { 14.0f, 22.0f };
-    }
-
-    struct Stroke
-    {
-        juce::String instrument;
-        Velocity velocity;
-        double time;
-    };
-
-    Velocity randomVelocity (juce::Random& random, Velocity softest, Velocity hardest)
-    {
-        return (Velocity) random.nextInt (juce::Range<int> ((int) softest, (int) hardest + 1));
-    }
-
-    /** A rock groove over the whole kit: kick and snare figures that change from bar to
-        bar, hi-hat or ride eighths with open hats and a crash on each phrase, a tom fill
-        every fourth bar and, on a tom mic, that tom in the groove as well. */
-    std::vector<Stroke> groove (const ScenarioSpec& spec, const juce::String& microphone, juce::Random& random)
-    {
-        using V = Velocity;
-        const auto stepSeconds = 60.0 / spec.beatsPerMinute / 4.0;
-        std::vector<Stroke> strokes;
-        const auto humanise = [&random] (double t) { return std::max (0.0, t + (random.nextDouble() - 0.5) * 0.006); };
-
-        for (int bar = 0; bar < spec.bars; ++bar)
-        {
-            const auto barStart = leadInSeconds + bar * stepsPerBar * stepSeconds;
-            const auto add = [&] (const char* instrument, V velocity, int step) {
-                strokes.push_back ({ instrument, velocity, humanise (barStart + step * stepSeconds) });
-            };
-            const auto chance = [&random] (float p) { return random.nextFloat() < p; };
-            const auto fill = isFillBar (bar);
-            const auto ride = (bar / 4) % 2 == 1;
-
-            // Cymbals: eighths on the hat or the ride, an open hat now and then, a crash on each phrase.
-            if (bar % 4 == 0)
-                add ("Crash", randomVelocity (random, V::medium, V::hardest), 0);
-            for (int step = bar % 4 == 0 ? 2 : 0; step < (fill ? 8 : stepsPerBar); step += 2)
-            {
-                if (ride)
-                    add ("Ride", step % 4 == 0 ? V::hard : randomVelocity (random, V::soft, V::medium), step);
-                else if (step == 14 && chance (0.4f))
-                    add ("HatOpen", randomVelocity (random, V::medium, V::hard), step);
-                else
-                    add ("HatClosed", step % 4 == 0 ? randomVelocity (random, V::medium, V::hard) : randomVelocity (random, V::softest, V::medium), step);
-            }
-            if (ride)
-                for (const auto step : { 4, 12 })
-                    add ("HatPedal", randomVelocity (random, V::soft, V::medium), step);
-
-            // Kick: one and three, and pushes that change from bar to bar.
-            add ("Kick", randomVelocity (random, V::hard, V::hardest), 0);
-            if (! fill)
-                add ("Kick", randomVelocity (random, V::medium, V::hardest), 8);
-            for (const auto& [step, p] : { std::pair { 3, 0.15f }, { 6, 0.35f }, { 10, 0.4f }, { 14, 0.2f } })
-                if (! (fill && step >= 8) && chance (p))
-                    add ("Kick", randomVelocity (random, V::softest, V::hard), step);
-
-            // Snare: two and four, ghost notes.
-            add ("Snare", randomVelocity (random, V::medium, V::hardest), 4);
-            if (! fill)
-                add ("Snare", randomVelocity (random, V::hard, V::hardest), 12);
-            for (const auto step : { 2, 7, 9, 15 })
-                if (! (fill && step >= 8) && chance (0.12f))
-                    add ("Snare", randomVelocity (random, V::softest, V::soft), step);
-
-            // A fill down the toms over the second half of every fourth bar.
-            if (fill)
-            {
-                const char* toms[] = { "Tom1", "Tom1", "Tom2", "Tom2", "TomFloor", "TomFloor", "TomFloor", "Snare" };
-                for (int i = 0; i < 8; ++i)
-                    add (toms[i], randomVelocity (random, V::soft, V::hardest), 8 + i);
-            }
-
-            // A tom mic's own drum also plays in the groove, two to four times a bar.
-            if (microphone.startsWith ("Tom") && ! fill)
-            {
-                const auto offset = microphone == "TomFloor" ? 0 : 2;
-                int placed = 0;
-                for (int beat = 0; beat < 4; ++beat)
-                    if (chance (0.7f) || (beat >= 2 && placed < 2))
-                    {
-                        add (microphone.toRawUTF8(), randomVelocity (random, V::soft, V::hardest), beat * 4 + offset);
-                        ++placed;
-                    }
-            }
-        }
-        return strokes;
     }
 
     /** A two-pole low-pass, as a microphone hears a drum from off its axis. */
@@ -227,31 +146,54 @@ juce::Result buildScenario (tools::DrumKit& kit, const ScenarioSpec& spec, Scena
     const auto sampleRate = kit.getSampleRate();
     juce::Random random ((juce::int64) spec.seed * 1000003 + (juce::int64) spec.drum * 101 + juce::roundToInt (spec.beatsPerMinute));
 
-    const juce::String toms[] = { "Tom1", "Tom2", "TomFloor" };
+    // The tom mic goes on one of the kit's toms, by seed.
+    juce::StringArray toms;
+    for (const auto* tom : { "Tom1", "Tom2", "TomFloor" })
+        if (kit.hasInstrument (tom))
+            toms.add (tom);
+    if (spec.drum == Drum::toms && toms.isEmpty())
+        return juce::Result::fail ("the kit " + kit.getFolder().getFileName() + " has no tom");
     scenario.spec = spec;
-    scenario.microphone = spec.drum == Drum::kick ? "Kick" : spec.drum == Drum::snare ? "Snare" : toms[(size_t) (std::abs (spec.seed) % 3)];
+    scenario.microphone = spec.drum == Drum::kick ? "Kick" : spec.drum == Drum::snare ? "Snare" : toms[std::abs (spec.seed) % toms.size()];
     const auto& microphone = scenario.microphone;
+    if (! kit.hasInstrument (microphone))
+        return juce::Result::fail ("the kit " + kit.getFolder().getFileName() + " has no " + microphone);
 
     const auto barSeconds = 240.0 / spec.beatsPerMinute;
     const auto lengthSeconds = leadInSeconds + spec.bars * barSeconds + ringOutSeconds;
-    const auto strokes = groove (spec, microphone, random);
+    auto strokes = rockGroove (spec.bars, spec.beatsPerMinute, microphone, random);
+    if (spec.dynamics)
+    {
+        // Its own generator, so that the plain groove stays the same with or without.
+        juce::Random dynamicsRandom ((juce::int64) spec.seed * 4099 + (juce::int64) spec.drum * 17 + juce::roundToInt (spec.beatsPerMinute));
+        addDynamics (spec.bars, spec.beatsPerMinute, microphone, { targetPeakDb, spec.thresholdDb }, dynamicsRandom, strokes);
+    }
 
     // Each source's level, delay and colour at this mic. Levels are set on the source's
     // hard layer's peak, so that the kit's samples being louder or quieter does not count.
     std::map<juce::String, std::vector<DrumHit>> bySource;
+    std::vector<std::optional<float>> levelled;
     for (const auto& stroke : strokes)
     {
         const auto bar = (int) std::floor ((stroke.time - leadInSeconds + 0.01) / barSeconds);
         const auto isTarget = stroke.instrument == microphone;
-        if (isTarget && isRestBar (bar))
+        if ((isTarget && isRestBar (bar)) || ! kit.hasInstrument (stroke.instrument))
             continue;
         bySource[stroke.instrument].push_back ({ stroke.instrument, stroke.velocity, stroke.time, 0.0f, 0.0, isTarget });
+        if (isTarget)
+            levelled.push_back (stroke.peakDb);
     }
+
+    juce::Random roomRandom ((juce::int64) spec.seed * 7919 + (juce::int64) spec.drum * 131 + juce::roundToInt (spec.beatsPerMinute));
+    const auto room = drawRoom (roomRandom);
 
     juce::AudioBuffer<float> mix (1, juce::roundToInt (lengthSeconds * sampleRate));
     mix.clear();
     std::vector<std::pair<int, juce::String>> bleedOnsets; // and the instrument
     juce::AudioBuffer<float> targetOnly;
+    auto& truth = scenario.truth;
+    truth.targetOnsets.clear();
+    truth.quietTargetOnsets.clear();
 
     for (auto& [instrument, hits] : bySource)
     {
@@ -266,37 +208,49 @@ juce::Result buildScenario (tools::DrumKit& kit, const ScenarioSpec& spec, Scena
         const auto delay = isTarget ? 0.0 : 0.0005 + random.nextDouble() * 0.0035;
         const auto cutoff = 3000.0 + random.nextDouble() * 5000.0;
 
-        for (auto& hit : hits)
+        for (size_t h = 0; h < hits.size(); ++h)
         {
+            auto& hit = hits[h];
             hit.gainDecibels = targetPeakDb - below - referenceDb + (random.nextFloat() - 0.5f) * 2.0f;
             hit.delaySeconds = delay;
+            const tools::DrumKit::Sample* sample = nullptr;
+            if (auto loaded = kit.load (hit.instrument, hit.velocity, sample); loaded.failed())
+                return loaded;
+            const auto onset = onsetOf (*sample, hit, sampleRate);
+            const auto samplePeakDb = juce::Decibels::gainToDecibels (sample->audio.getMagnitude (0, 0, sample->audio.getNumSamples()), -200.0f);
             if (! isTarget)
             {
-                const tools::DrumKit::Sample* sample = nullptr;
-                if (auto loaded = kit.load (hit.instrument, hit.velocity, sample); loaded.failed())
-                    return loaded;
-                bleedOnsets.push_back ({ onsetOf (*sample, hit, sampleRate), hit.instrument });
+                bleedOnsets.push_back ({ onset, hit.instrument });
+                continue;
             }
+            if (levelled[h].has_value())
+                hit.gainDecibels = *levelled[h] - samplePeakDb;
+            // A hit that peaks under the gate's threshold is not one it must pass.
+            if (onset < mix.getNumSamples())
+                (samplePeakDb + hit.gainDecibels < spec.thresholdDb ? truth.quietTargetOnsets : truth.targetOnsets).push_back (onset);
         }
 
         tools::DrumTrack track;
         if (auto built = tools::buildDrumTrack (kit, hits, 1, lengthSeconds, track); built.failed())
             return built;
-        if (isTarget)
-        {
-            scenario.truth.targetOnsets = track.targetOnsets;
-            targetOnly = track.audio;
-        }
-        else
-        {
+        if (! isTarget)
             lowPass (track.audio, sampleRate, std::min (cutoff, 0.45 * sampleRate));
+        if (spec.room)
+        {
+            const auto range = isTarget ? ownDirectToReverbDb : bleedDirectToReverbDb;
+            const auto directToReverb = juce::jmap (roomRandom.nextFloat(), range.getStart(), range.getEnd());
+            applyImpulse (track.audio, roomImpulse (room, directToReverb, sampleRate, roomRandom));
         }
+        if (isTarget)
+            targetOnly = track.audio;
         mix.addFrom (0, 0, track.audio, 0, 0, mix.getNumSamples());
     }
     addRoomNoise (mix, random, roomNoiseDb);
+    std::sort (truth.targetOnsets.begin(), truth.targetOnsets.end());
+    std::sort (truth.quietTargetOnsets.begin(), truth.quietTargetOnsets.end());
+    const auto everyTarget = truth.allTargetOnsets();
 
     // Bleed events: onsets of other sources, merged when close, far from every target onset.
-    auto& truth = scenario.truth;
     const auto samplesOf = [sampleRate] (double ms) { return (int) std::lround (ms * 0.001 * sampleRate); };
     std::sort (bleedOnsets.begin(), bleedOnsets.end());
     truth.bleedEvents.clear();
@@ -306,7 +260,7 @@ juce::Result buildScenario (tools::DrumKit& kit, const ScenarioSpec& spec, Scena
         const auto onset = bleedOnsets[i].first;
         if (i > 0 && onset - bleedOnsets[i - 1].first < samplesOf (mergeMs))
             continue; // part of the previous event
-        const auto near = std::any_of (truth.targetOnsets.begin(), truth.targetOnsets.end(),
+        const auto near = std::any_of (everyTarget.begin(), everyTarget.end(),
                                        [&] (int t) { return std::abs (t - onset) <= samplesOf (isolationMs); });
         if (! near && onset < mix.getNumSamples())
         {
@@ -323,7 +277,7 @@ juce::Result buildScenario (tools::DrumKit& kit, const ScenarioSpec& spec, Scena
             continue;
         auto start = samplesOf ((leadInSeconds + bar * barSeconds) * 1000.0);
         auto end = samplesOf ((leadInSeconds + (bar + 1) * barSeconds) * 1000.0);
-        for (const auto t : truth.targetOnsets)
+        for (const auto t : everyTarget)
         {
             if (t < start)
                 start = std::max (start, t + samplesOf (restAfterTargetMs));
@@ -334,7 +288,7 @@ juce::Result buildScenario (tools::DrumKit& kit, const ScenarioSpec& spec, Scena
             truth.restPassages.push_back ({ start, end });
     }
 
-    truth.targetSounding = targetOnly.getNumSamples() > 0 ? soundingStretches (targetOnly, truth.targetOnsets, sampleRate)
+    truth.targetSounding = targetOnly.getNumSamples() > 0 ? soundingStretches (targetOnly, everyTarget, sampleRate)
                                                           : std::vector<juce::Range<int>>();
     truth.targetSoundingSamples = 0;
     for (const auto stretch : truth.targetSounding)

@@ -33,9 +33,62 @@ namespace
     }
 } // namespace
 
+std::vector<int> GroundTruth::allTargetOnsets() const
+{
+    std::vector<int> all (targetOnsets);
+    all.insert (all.end(), quietTargetOnsets.begin(), quietTargetOnsets.end());
+    std::sort (all.begin(), all.end());
+    return all;
+}
+
 double RunScores::restAttenuationDb() const
 {
     return restInputEnergy > 0.0 ? energyDb (restOutputEnergy, restInputEnergy) : 0.0;
+}
+
+double RunScores::betweenAttenuationDb() const
+{
+    return betweenInputEnergy > 0.0 ? energyDb (betweenOutputEnergy, betweenInputEnergy) : 0.0;
+}
+
+std::vector<juce::Range<int>> betweenHitPassages (const GroundTruth& truth, int length, const ScoringRules& rules)
+{
+    const auto samplesOf = [&] (double ms) { return (int) std::lround (ms * 0.001 * rules.sampleRate); };
+    const auto onsets = truth.allTargetOnsets();
+    std::vector<juce::Range<int>> passages;
+    for (size_t h = 0; h + 1 < onsets.size(); ++h)
+    {
+        auto start = onsets[h] + samplesOf (rules.betweenAfterMs);
+        // The hit's own ring: its sounding stretch starts at its onset.
+        for (const auto stretch : truth.targetSounding)
+            if (stretch.getStart() == onsets[h])
+                start = std::max (start, stretch.getEnd());
+        juce::Range<int> gap (start, std::min (onsets[h + 1] - samplesOf (rules.betweenBeforeMs), length));
+
+        // What is left once the rest passages are cut out of it.
+        std::vector<juce::Range<int>> pieces { gap };
+        for (const auto rest : truth.restPassages)
+        {
+            std::vector<juce::Range<int>> kept;
+            for (const auto piece : pieces)
+            {
+                if (! piece.intersects (rest))
+                {
+                    kept.push_back (piece);
+                    continue;
+                }
+                if (piece.getStart() < rest.getStart())
+                    kept.push_back ({ piece.getStart(), rest.getStart() });
+                if (rest.getEnd() < piece.getEnd())
+                    kept.push_back ({ rest.getEnd(), piece.getEnd() });
+            }
+            pieces = std::move (kept);
+        }
+        for (const auto piece : pieces)
+            if (piece.getLength() >= samplesOf (rules.betweenShortestMs))
+                passages.push_back (piece);
+    }
+    return passages;
 }
 
 RunScores scoreRun (const GroundTruth& truth, const float* input, const float* output, const float* gain,
@@ -48,14 +101,24 @@ RunScores scoreRun (const GroundTruth& truth, const float* input, const float* o
     scores.samples = length;
     scores.targetSoundingSamples = truth.targetSoundingSamples;
 
+    const auto passes = [&] (int onset) {
+        const auto from = clampToTrack (onset - samplesOf (rules.passBeforeMs));
+        const auto to = clampToTrack (onset + samplesOf (rules.passAfterMs) + 1);
+        return maxOf (gain, from, to) >= rules.passGain;
+    };
+    for (const auto onset : truth.quietTargetOnsets)
+        if (onset < length)
+        {
+            ++scores.quietTargets;
+            scores.quietPassed += passes (onset) ? 1 : 0;
+        }
+
     for (const auto onset : truth.targetOnsets)
     {
         if (onset >= length)
             continue;
         ++scores.targets;
-        const auto from = clampToTrack (onset - samplesOf (rules.passBeforeMs));
-        const auto to = clampToTrack (onset + samplesOf (rules.passAfterMs) + 1);
-        if (maxOf (gain, from, to) >= rules.passGain)
+        if (passes (onset))
             ++scores.passed;
 
         const auto attackEnd = clampToTrack (onset + samplesOf (rules.attackMs));
@@ -64,6 +127,7 @@ RunScores scoreRun (const GroundTruth& truth, const float* input, const float* o
             scores.attackLossDb.push_back (energyDb (energy (output, onset, attackEnd), in));
     }
 
+    const auto everyTarget = truth.allTargetOnsets();
     for (size_t e = 0; e < truth.bleedEvents.size(); ++e)
     {
         const auto onset = truth.bleedEvents[e];
@@ -71,7 +135,7 @@ RunScores scoreRun (const GroundTruth& truth, const float* input, const float* o
             continue;
         ++scores.bleedEvents;
         const auto tailStart = onset - samplesOf (rules.targetTailMs);
-        if (std::any_of (truth.targetOnsets.begin(), truth.targetOnsets.end(), [&] (int t) { return t >= tailStart && t < onset; }))
+        if (std::any_of (everyTarget.begin(), everyTarget.end(), [&] (int t) { return t >= tailStart && t < onset; }))
             continue;
         const auto quietFrom = onset - samplesOf (rules.eventBeforeMs + rules.targetQuietMs);
         if (std::any_of (truth.targetSounding.begin(), truth.targetSounding.end(),
@@ -102,6 +166,12 @@ RunScores scoreRun (const GroundTruth& truth, const float* input, const float* o
         const auto start = clampToTrack (passage.getStart()), end = clampToTrack (passage.getEnd());
         scores.restInputEnergy += energy (input, start, end);
         scores.restOutputEnergy += energy (output, start, end);
+    }
+    for (const auto passage : betweenHitPassages (truth, length, rules))
+    {
+        const auto start = clampToTrack (passage.getStart()), end = clampToTrack (passage.getEnd());
+        scores.betweenInputEnergy += energy (input, start, end);
+        scores.betweenOutputEnergy += energy (output, start, end);
     }
 
     scores.openSamples = std::count_if (gain, gain + length, [&] (float g) { return g >= rules.openGain; });
@@ -146,6 +216,8 @@ void Aggregate::add (const RunScores& run)
     ++runs;
     targets += run.targets;
     passed += run.passed;
+    quietTargets += run.quietTargets;
+    quietPassed += run.quietPassed;
     for (const auto loss : run.attackLossDb)
     {
         attackWorstDb = attackCount == 0 ? loss : std::min (attackWorstDb, loss);
@@ -170,8 +242,48 @@ void Aggregate::add (const RunScores& run)
         restWorstDb = std::max (restWorstDb, db);
         ++restRuns;
     }
+    if (run.betweenInputEnergy > 0.0)
+    {
+        const auto db = run.betweenAttenuationDb();
+        betweenSumDb += db;
+        betweenWorstDb = std::max (betweenWorstDb, db);
+        ++betweenRuns;
+    }
     samples += run.samples;
     openSamples += run.openSamples;
     targetSoundingSamples += run.targetSoundingSamples;
+}
+
+void Aggregate::add (const Aggregate& other)
+{
+    runs += other.runs;
+    targets += other.targets;
+    passed += other.passed;
+    quietTargets += other.quietTargets;
+    quietPassed += other.quietPassed;
+    if (other.attackCount > 0)
+        attackWorstDb = attackCount == 0 ? other.attackWorstDb : std::min (attackWorstDb, other.attackWorstDb);
+    attackCount += other.attackCount;
+    attackSumDb += other.attackSumDb;
+    bleedEvents += other.bleedEvents;
+    bleedJudged += other.bleedJudged;
+    bleedOpened += other.bleedOpened;
+    bleedHeldOpen += other.bleedHeldOpen;
+    for (const auto& [source, tally] : other.bleedBySource)
+    {
+        auto& sum = bleedBySource[source];
+        sum.judged += tally.judged;
+        sum.opened += tally.opened;
+        sum.heldOpen += tally.heldOpen;
+    }
+    restRuns += other.restRuns;
+    restSumDb += other.restSumDb;
+    restWorstDb = std::max (restWorstDb, other.restWorstDb);
+    betweenRuns += other.betweenRuns;
+    betweenSumDb += other.betweenSumDb;
+    betweenWorstDb = std::max (betweenWorstDb, other.betweenWorstDb);
+    samples += other.samples;
+    openSamples += other.openSamples;
+    targetSoundingSamples += other.targetSoundingSamples;
 }
 } // namespace zolv::eval
