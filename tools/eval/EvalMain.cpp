@@ -146,9 +146,11 @@ std::optional<Failure> parse (const juce::StringArray& arguments, Options& optio
             {
                 options.kits.clear();
                 if (value.trim().equalsIgnoreCase ("all"))
+                {
                     for (const auto& kit : evaluationKits())
                         if (kit.inAll)
                             options.kits.push_back (&kit);
+                }
                 else if (const auto* kit = findKit (value))
                     options.kits.push_back (kit);
                 else
