@@ -145,9 +145,10 @@ TEST (HostBenchTest, RefusesWhatItCannotRun)
         if (refused.exitCode == 1 && refused.arguments.size() > 1 && ! lv2Bundle.exists())
             continue;
 
+        // (Whatever the machine's LV2 folders make lilv say may come before it.)
         const auto run = runBench (refused.arguments);
         EXPECT_EQ (run.exitCode, refused.exitCode) << run.err;
-        EXPECT_TRUE (run.err.startsWith (refused.message)) << run.err;
+        EXPECT_TRUE (run.err.contains (refused.message)) << run.err;
         EXPECT_EQ (run.out, juce::String());
     }
 }

@@ -52,6 +52,7 @@ void addBrokenNeighbours (const juce::File& folder)
 TEST (Lv2Complaints, OnlyWhatConcernsThePluginIsKept)
 {
     const juce::File searched ("/opt/lv2 folder"), plugin ("/opt/lv2 folder/ZOLV.lv2");
+    const juce::String uri ("https://velgar.example/plugins/zolv");
     const struct { const char* line; bool kept; } cases[] {
         { "error: failed to open file /opt/lv2 folder/other.lv2/manifest.ttl (No such file or directory)", false },
         { "lilv_world_load_file(): error: Error loading file `file:///opt/lv2%20folder/other.lv2/manifest.ttl'", false },
@@ -60,6 +61,11 @@ TEST (Lv2Complaints, OnlyWhatConcernsThePluginIsKept)
         { "lilv_world_load_file(): error: Error loading file `file:///opt/lv2%20folder/ZOLV.lv2/dsp.ttl'", true },
         { "lilv_plugin_instantiate(): error: Failed to instantiate plugin", true },       // names no bundle
         { "error: failed to open file /home/someone/elsewhere.lv2/manifest.ttl", true }, // outside the folders searched
+        // A folder read twice (LV2_PATH listing one JUCE reads anyway): lilv names each plug-in.
+        { "lilv_world_add_plugin(): warning: Reloading plugin <http://lsp-plug.in/plugins/lv2/gate_stereo>", false },
+        { "lilv_world_add_plugin(): warning: Duplicate plugin <urn:other:plugin>", false },
+        { "lilv_world_add_plugin(): warning: Reloading plugin <https://velgar.example/plugins/zolv>", true },
+        { "lilv_plugin_get_port_by_index(): error: Plugin <https://velgar.example/plugins/zolv> is missing port 3/14", true },
     };
 
     juce::String captured;
@@ -71,7 +77,7 @@ TEST (Lv2Complaints, OnlyWhatConcernsThePluginIsKept)
             expected.add (c.line);
     }
 
-    EXPECT_EQ (zolv::host::complaintsAbout (captured, { plugin }, { searched }).joinIntoString ("\n"), expected.joinIntoString ("\n"));
+    EXPECT_EQ (zolv::host::complaintsAbout (captured, uri, { plugin }, { searched }).joinIntoString ("\n"), expected.joinIntoString ("\n"));
 }
 
 TEST (HostLv2Neighbours, BrokenBundlesBesideItAreNotItsBusiness)

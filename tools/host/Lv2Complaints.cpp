@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,17 +42,38 @@ bool namesSomethingInAny (const juce::String& line, const juce::Array<juce::File
 {
     return std::any_of (folders.begin(), folders.end(), [&] (const juce::File& folder) { return namesSomethingIn (line, folder); });
 }
+
+/** The URI in lilv's "plugin <URI>" (or "Plugin <URI>"), or nothing when the line names no plug-in. */
+juce::String pluginNamedBy (const juce::String& line)
+{
+    const auto start = line.indexOfIgnoreCase ("plugin <");
+    if (start < 0)
+        return {};
+
+    const auto uriStart = start + (int) std::strlen ("plugin <");
+    const auto end = line.indexOfChar (uriStart, '>');
+    return end > uriStart ? line.substring (uriStart, end) : juce::String();
+}
 } // namespace
 
-juce::StringArray complaintsAbout (const juce::String& captured, const juce::Array<juce::File>& pluginBundles,
+juce::StringArray complaintsAbout (const juce::String& captured, const juce::String& pluginUri,
+                                   const juce::Array<juce::File>& pluginBundles,
                                    const juce::Array<juce::File>& foldersSearched)
 {
     juce::StringArray lines, kept;
     lines.addLines (captured);
 
     for (const auto& line : lines)
-        if (line.trim().isNotEmpty() && (namesSomethingInAny (line, pluginBundles) || ! namesSomethingInAny (line, foldersSearched)))
+    {
+        if (line.trim().isEmpty())
+            continue;
+
+        if (const auto named = pluginNamedBy (line); named.isNotEmpty() && named != pluginUri)
+            continue;
+
+        if (namesSomethingInAny (line, pluginBundles) || ! namesSomethingInAny (line, foldersSearched))
             kept.add (line);
+    }
 
     return kept;
 }
@@ -97,7 +119,7 @@ ScopedLv2Complaints::~ScopedLv2Complaints()
         ::dup2 (savedStderr, STDERR_FILENO);
         ::close (savedStderr);
 
-        for (auto line : complaintsAbout (capture.loadFileAsString(), bundlesDeclaring (uri, folders), folders))
+        for (auto line : complaintsAbout (capture.loadFileAsString(), uri, bundlesDeclaring (uri, folders), folders))
         {
             for (const auto& link : linkNames.getAllKeys())
                 line = line.replace (link, linkNames[link]);

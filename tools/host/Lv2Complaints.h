@@ -11,8 +11,11 @@ namespace zolv::host
 {
 /** The lines of captured that concern the plug-in: those that name one of its bundles (a path
     or a file: URI inside one), and those that name nothing inside the folders searched. A line
-    naming only something else in those folders (another bundle) is dropped. */
-juce::StringArray complaintsAbout (const juce::String& captured, const juce::Array<juce::File>& pluginBundles,
+    naming only something else in those folders (another bundle) is dropped, and so is one naming
+    another plug-in by its URI (lilv's "Reloading plugin <...>" for every plug-in of a folder it
+    reads twice, when LV2_PATH lists one JUCE reads anyway). */
+juce::StringArray complaintsAbout (const juce::String& captured, const juce::String& pluginUri,
+                                   const juce::Array<juce::File>& pluginBundles,
                                    const juce::Array<juce::File>& foldersSearched);
 
 /** The bundles in these folders whose manifest.ttl declares the URI. */
