@@ -3,7 +3,8 @@
 #   - into a prefix of one's own (--prefix): PREFIX/lib/vst3, PREFIX/lib/lv2 and PREFIX/bin;
 #   - staged with DESTDIR: the same below DESTDIR;
 #   - as a normal user with no prefix: the user's ~/.vst3, ~/.lv2 and ~/.local/bin, also when the
-#     build was configured by root (run as root, it switches to the user nobody for this);
+#     build was configured by root (run as root, it switches to the user nobody for this, and
+#     installs from a copy nobody can read when the build lies where nobody may not go);
 #   - as a normal user with --prefix: below the prefix.
 # Each install must hold both bundles whole (the LV2 metadata as the build corrected it) and both
 # programs, and put nothing anywhere else. No system folder is touched.
@@ -31,19 +32,20 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zolv-install-check.XXXXXX")
 chmod 755 "$work"
-manifest="$build/install_manifest.txt"
+build_manifest="$build/install_manifest.txt"
+manifest=$build_manifest # the record of the install being checked
 manifest_saved=""
-if [[ -e "$manifest" ]]; then
+if [[ -e "$build_manifest" ]]; then
     manifest_saved="$work/install_manifest.saved"
-    cp -p "$manifest" "$manifest_saved"
+    cp -p "$build_manifest" "$manifest_saved"
 fi
 
 finish() {
     # The manifest is cmake's record of the last install: it is put back as it was.
     if [[ -n "$manifest_saved" ]]; then
-        cp -p "$manifest_saved" "$manifest"
+        cp -p "$manifest_saved" "$build_manifest"
     else
-        rm -f "$manifest"
+        rm -f "$build_manifest"
     fi
     rm -rf "$work"
 }
@@ -96,12 +98,54 @@ only_in /usr/local # cmake records the paths below DESTDIR
 [[ $(find "$work/stage" -mindepth 1 -maxdepth 1) == "$work/stage/usr" ]] || fail "DESTDIR holds more than usr/"
 echo "install-check: ok: DESTDIR stages the system folders of the default prefix"
 
+# readable_copy FOLDER: what `cmake --install` reads of the build and the sources, copied into
+# FOLDER with its paths rewritten to the copies, for a user who may not enter the build's folder
+# (a build below a home of mode 0700, as Debian makes them). Prints the copied build folder.
+readable_copy() {
+    local copy=$1 source artefact script
+    source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+    [[ -n "$source" && -f "$source/cmake/InstallFolders.cmake" ]] || fail "cannot find the sources of $build"
+    mkdir -p "$copy/build" "$copy/source/cmake"
+    cp -p "$source/cmake/InstallFolders.cmake" "$copy/source/cmake/"
+    for artefact in "$vst3" "$lv2" "$build/ZOLV_artefacts/Release/Standalone/ZOLV" "$build/zolv-render" "$build/manual"; do
+        [[ -e "$artefact" ]] || continue
+        mkdir -p "$copy/build/$(dirname "${artefact#"$build"/}")"
+        cp -a "$artefact" "$copy/build/${artefact#"$build"/}"
+    done
+    script=$(< "$build/cmake_install.cmake")
+    script=${script//"$build/"/"$copy/build/"}
+    script=${script//"\"$build\""/"\"$copy/build\""}
+    script=${script//"$source/cmake/"/"$copy/source/cmake/"}
+    printf '%s\n' "$script" > "$copy/build/cmake_install.cmake"
+    chmod -R a+rX "$copy"
+    echo "$copy/build"
+}
+
+# can_install_as_user BUILD: the user of as_user can read what `cmake --install BUILD` reads.
+can_install_as_user() {
+    local from=$1 script
+    script=$(grep -o '"[^"]*/cmake/InstallFolders.cmake"' "$from/cmake_install.cmake" | tr -d '"')
+    "${as_user[@]}" test -r "$from/cmake_install.cmake" -a -r "$script" -a -r "$from/ZOLV_artefacts/Release/LV2/ZOLV.lv2/manifest.ttl"
+}
+
 # 3 and 4. A normal user: the user running this, or nobody when that is root.
 as_user=()
+install_from=$build
 if [[ $(id -u) == 0 ]]; then
     if command -v setpriv > /dev/null && id nobody > /dev/null 2>&1 && getent group nogroup > /dev/null; then
         as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+        if ! can_install_as_user "$build"; then
+            # The build lies where nobody may not go (below a home of mode 0700, as Debian makes
+            # them): nobody installs from a copy of what the install reads, the same files.
+            install_from=$(readable_copy "$work/readable") || exit 1
+            if ! can_install_as_user "$install_from"; then
+                echo "install-check: skipped the normal user's installs: the user nobody cannot read $build, nor a copy of it in $work (TMPDIR)" >&2
+                exit 0
+            fi
+            echo "install-check: note: the user nobody cannot read $build; it installs from a copy in $work" >&2
+        fi
         # A user who installs a build someone else configured needs to write cmake's record.
+        manifest="$install_from/install_manifest.txt"
         touch "$manifest"
         chmod 666 "$manifest"
     else
@@ -115,12 +159,12 @@ user_prefix="$work/user-prefix"
 mkdir -p "$user_home" "$user_prefix"
 [[ ${#as_user[@]} -gt 0 ]] && chown nobody:nogroup "$user_home" "$user_prefix"
 
-run_install "$work/user.log" "${as_user[@]}" env HOME="$user_home" cmake --install "$build"
+run_install "$work/user.log" "${as_user[@]}" env HOME="$user_home" cmake --install "$install_from"
 installed_in "$user_home/.vst3" "$user_home/.lv2" "$user_home/.local/bin"
 only_in "$user_home"
 echo "install-check: ok: a normal user installs into ~/.vst3, ~/.lv2 and ~/.local/bin"
 
-run_install "$work/user-prefix.log" "${as_user[@]}" env HOME="$user_home" cmake --install "$build" --prefix "$user_prefix"
+run_install "$work/user-prefix.log" "${as_user[@]}" env HOME="$user_home" cmake --install "$install_from" --prefix "$user_prefix"
 installed_in "$user_prefix/lib/vst3" "$user_prefix/lib/lv2" "$user_prefix/bin"
 only_in "$user_prefix"
 echo "install-check: ok: a normal user's --prefix wins over the home folders"
