@@ -40,7 +40,6 @@ void GateEngine::prepare (double newSampleRate, int newChunkCapacity, const Para
     debleedRecognition.prepare (holdSamples);
     heldMatch.prepare (sampleRate, heldMatchFallSeconds, heldMatchFallSeconds);
     heldMatch.attack = 0.0f;
-    drumTail.prepare (sampleRate);
     ownHits.prepare (sampleRate);
 
     floorGain = decibelsToGain (params.reductionDecibels);
@@ -68,7 +67,6 @@ void GateEngine::resetOnSwitches (const GateSettings& settings) noexcept
     if (params.mode != previousMode || params.mixing != previousMixing)
     {
         classifier.resetSmoothedScore (params.mode);
-        drumTail.reset();
         ownHits.reset();
     }
     if (params.mixing != previousMixing || settings.tuning.debleedLive != previousDebleedLive)
@@ -199,13 +197,8 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
             // level counts while the score has recognised it within the last moments, so
             // bleed above the close level lets the hold run out.
             const auto recentlyRecognised = strongRecognition.update (! isDrum || (verdict.strong && ! verdict.veto));
+            const auto keepOpenLevel = recentlyRecognised ? levels.slow : 0.0f;
             const auto wasOpen = ! envelope.getRecord().closed;
-            // Past its first moments a drum holds the gate by its own band, so bleed that
-            // sounds while it rings down does not keep the gate open.
-            auto drumLevel = levels.slow;
-            if (isDrum)
-                drumLevel = drumTail.keepOpenLevel (trigger && ! wasOpen, levels.slow, DrumTail::ownBandLevel (params.mode, frame));
-            const auto keepOpenLevel = recentlyRecognised ? drumLevel : 0.0f;
             const auto floorNow = numSamples > 1 ? previousFloor + (float) i * floorStep : floorGain;
             gateGain = envelope.process (trigger, trigger ? levels.slow : keepOpenLevel, levels.audio, floorNow, gate);
             ownHits.update (envelope.startedAttack(), levels.audio);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "DebleedStage.h"
-#include "DrumTail.h"
 #include "EnvelopeFollower.h"
 #include "GateDetector.h"
 #include "GateEnvelope.h"
@@ -106,8 +105,6 @@ private:
     static constexpr double heldMatchFallSeconds = 0.01;
     EnvelopeFollower heldMatch;
 
-    // What keeps the gate open once a drum has opened it.
-    DrumTail drumTail;
     // How loud the drum's own hits have been, for LIVE to open on a stroke as loud at once.
     OwnHitLevel ownHits;
 

@@ -1,5 +1,5 @@
 // The drum modes on real close-mic grooves (GMRockKit), judged as the evaluation judges
-// them: the gate follows the drum's own ring, and LIVE keeps the attack.
+// them: the hold runs from the hit, and LIVE keeps the attack.
 
 #include "tools/eval/GateRuns.h"
 #include "tools/eval/Scenario.h"
@@ -55,11 +55,11 @@ TEST (EvalDrumModes, KickInLiveKeepsItsAttackWithoutOpeningForMoreBleed)
     EXPECT_LE (live.bleedOpenedPercent(), 6.0);
 }
 
-// A snare's gate used to stay open as long as anything kept the detector above the close
-// level once the snare had opened it: hats and toms right after a hit held it open into
-// the next bleed (4 % of the bleed events opened it, most of them held open). It now
-// follows the snare's own band and closes when the snare has decayed.
-TEST (EvalDrumModes, SnareGateClosesWhenTheSnareHasDecayedNotWhenTheBleedHas)
+// A snare's hold used to start over whenever the detector sat above the close level, so
+// the snare's ring, then hats and toms right after the hit, held the gate open into the
+// next bleed (4 % of the bleed events opened it, most of them held open). The hold now
+// runs from the hit: once the snare has decayed only what is left of it runs.
+TEST (EvalDrumModes, SnareGateHoldsFromTheHitNotFromTheLastBleed)
 {
     if (! haveKit())
         GTEST_SKIP() << "needs the GMRockKit samples (apt-get install hydrogen-data)";
