@@ -7,6 +7,17 @@ namespace zolv::eval
 {
 namespace
 {
+    void addTallies (std::map<juce::String, BleedTally>& sums, const std::map<juce::String, BleedTally>& tallies)
+    {
+        for (const auto& [source, tally] : tallies)
+        {
+            auto& sum = sums[source];
+            sum.judged += tally.judged;
+            sum.opened += tally.opened;
+            sum.heldOpen += tally.heldOpen;
+        }
+    }
+
     constexpr double silentEnergy = 1.0e-30;
 
     double energyDb (double out, double in)
@@ -228,13 +239,7 @@ void Aggregate::add (const RunScores& run)
     bleedJudged += run.bleedJudged;
     bleedOpened += run.bleedOpened;
     bleedHeldOpen += run.bleedHeldOpen;
-    for (const auto& [source, tally] : run.bleedBySource)
-    {
-        auto& sum = bleedBySource[source];
-        sum.judged += tally.judged;
-        sum.opened += tally.opened;
-        sum.heldOpen += tally.heldOpen;
-    }
+    addTallies (bleedBySource, run.bleedBySource);
     if (run.restInputEnergy > 0.0)
     {
         const auto db = run.restAttenuationDb();
@@ -269,13 +274,7 @@ void Aggregate::add (const Aggregate& other)
     bleedJudged += other.bleedJudged;
     bleedOpened += other.bleedOpened;
     bleedHeldOpen += other.bleedHeldOpen;
-    for (const auto& [source, tally] : other.bleedBySource)
-    {
-        auto& sum = bleedBySource[source];
-        sum.judged += tally.judged;
-        sum.opened += tally.opened;
-        sum.heldOpen += tally.heldOpen;
-    }
+    addTallies (bleedBySource, other.bleedBySource);
     restRuns += other.restRuns;
     restSumDb += other.restSumDb;
     restWorstDb = std::max (restWorstDb, other.restWorstDb);
