@@ -48,6 +48,7 @@ GateChunkValues computeGateChunkValues (const ParameterSnapshot& params, const T
     // Bleed reaches a kick microphone 14 dB and more under the kick; the snare's and
     // toms' neighbours come closer.
     v.ownHitReach = decibelsToGain (isKick ? -10.0f : -6.0f);
+    v.loudHitLevel = decibelsToGain (threshold + 12.0f);
     // A rise of 0.02 per sample at 48 kHz: the same rise per second at every rate.
     v.slopeThreshold = (float) (0.02 * 48000.0 / sampleRate);
     v.onsetFloor = decibelsToGain (isKick ? -50.0f : -60.0f);

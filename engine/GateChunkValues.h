@@ -22,6 +22,7 @@ struct GateChunkValues
     float onsetFloor = 0.0f;
     float detectorLevelGain = 1.0f; // takes the sidechain's largest lift off its levels
     float ownHitReach = 0.0f;       // how far under the drum's recent hits a stroke still counts as one
+    float loudHitLevel = 0.0f;      // the recent hits count only once they were this loud
 
     float tailMs = 100.0f;
     TailSplit split;

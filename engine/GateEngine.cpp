@@ -187,7 +187,7 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
                 verdict = acceptScore (judged.score, levels.transientness, judged.veto, classifierValues);
             TriggerAcceptance acceptance { verdict.weak, verdict.strong, verdict.veto, learn.getMatch().applied };
             acceptance.nearOwnHits = isDrum && levels.audio > gate.thresholdGain
-                                  && ownHits.isWithinReach (levels.audio, gate.ownHitReach);
+                                  && ownHits.isWithinReach (levels.audio, gate.ownHitReach, gate.loudHitLevel);
 
             // Decide.
             const auto trigger = detector.decideTrigger (levels, acceptance, latency, gate);

@@ -47,10 +47,13 @@ public:
         }
     }
 
-    /** Whether a level lies within `reach` (a gain below 1) of the recent hits. */
-    bool isWithinReach (float audioLevel, float reach) const noexcept
+    /** Whether a level lies within `reach` (a gain below 1) of the recent hits, once
+        those hits have been louder than `loudHits`. A drum's own hits sound far above
+        the threshold; a reference set near it (by bleed the score let through before
+        the drum first played, a count-in on the hi-hat) would open for that bleed. */
+    bool isWithinReach (float audioLevel, float reach, float loudHits) const noexcept
     {
-        return reference > 0.0f && audioLevel > reference * reach;
+        return reference > loudHits && audioLevel > reference * reach;
     }
 
     float getReference() const noexcept { return reference; }

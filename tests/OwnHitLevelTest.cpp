@@ -30,12 +30,17 @@ TEST (OwnHitLevel, FollowsLouderHitsAtOnceAndSofterOnesSlowly)
 {
     OwnHitLevel hits;
     hits.prepare (rate);
-    EXPECT_FALSE (hits.isWithinReach (1.0f, 0.316f));
+    EXPECT_FALSE (hits.isWithinReach (1.0f, 0.316f, 0.0f));
+
+    // Bleed let through before the drum first played sets a reference near the
+    // threshold: it does not count until a hit well above it comes.
+    hit (hits, 0.06f);
+    EXPECT_FALSE (hits.isWithinReach (0.06f, 0.316f, 0.25f));
 
     hit (hits, 0.5f);
     EXPECT_FLOAT_EQ (hits.getReference(), 0.5f);
-    EXPECT_TRUE (hits.isWithinReach (0.2f, 0.316f));   // 8 dB under
-    EXPECT_FALSE (hits.isWithinReach (0.15f, 0.316f)); // 10.5 dB under
+    EXPECT_TRUE (hits.isWithinReach (0.2f, 0.316f, 0.25f));   // 8 dB under
+    EXPECT_FALSE (hits.isWithinReach (0.15f, 0.316f, 0.25f)); // 10.5 dB under
 
     hit (hits, 0.9f);
     EXPECT_FLOAT_EQ (hits.getReference(), 0.9f);
@@ -43,7 +48,7 @@ TEST (OwnHitLevel, FollowsLouderHitsAtOnceAndSofterOnesSlowly)
     for (int i = 0; i < 8; ++i)
         hit (hits, 0.05f); // 25 dB under: bleed let through now and then
     EXPECT_NEAR (juce::Decibels::gainToDecibels (hits.getReference() / 0.9f), -2.0f, 0.05f);
-    EXPECT_FALSE (hits.isWithinReach (0.05f, 0.316f));
+    EXPECT_FALSE (hits.isWithinReach (0.05f, 0.316f, 0.25f));
 
     hits.reset();
     EXPECT_EQ (hits.getReference(), 0.0f);
