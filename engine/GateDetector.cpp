@@ -67,9 +67,8 @@ bool GateDetector::decideLive (const DetectorLevels& levels, const TriggerAccept
         return levels.candidate;
 
     // A stroke as loud as the drum's own hits opens at once: waiting for the score
-    // would cost the attack, which LIVE cannot look ahead to.
-    // A learned profile summarises whole hits, so its veto does not apply to the
-    // first samples of a stroke that loud either.
+    // would cost the attack, which LIVE cannot look ahead to. A learned profile
+    // summarises whole hits, so its veto does not judge such a stroke's first samples.
     if (acceptance.nearOwnHits)
         return true;
     return loudEnoughForLiveTrigger (levels, v) && acceptance.strong && ! acceptance.veto;

@@ -23,7 +23,8 @@ struct GateRecord
 };
 
 /** The gate's gain: a raised-cosine attack on a trigger, fully open while the level
-    stays above the close level and for the hold after it, then an exponential
+    stays above the close level and for the hold after it (in the drum modes the hold
+    counts from the trigger, so it runs down while the drum rings), then an exponential
     release toward the floor that starts with a short raised-cosine blend. A
     retrigger guard keeps one hit from opening the gate twice. */
 class GateEnvelope

@@ -8,9 +8,9 @@ namespace zolv::dsp
     drum's own recent hits is that drum, and LIVE can open on its very first samples
     instead of waiting for the instrument score to make up its mind.
 
-    The reference follows louder hits at once and softer ones by a quarter of a dB a hit, so a few
-    soft hit (or a bleed the score let through) hardly moves it, while a drummer who
-    plays softer for a while is followed. */
+    The reference follows louder hits at once and softer ones by a quarter of a dB a
+    hit, so a few soft hits (or bleed the score let through) hardly move it, while a
+    drummer who plays softer for a while is followed. */
 class OwnHitLevel
 {
 public:
