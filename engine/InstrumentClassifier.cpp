@@ -16,8 +16,8 @@ void InstrumentClassifier::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     bandCoefficients = FeatureBandCoefficients::design (sampleRate);
-    inputBands.reset();
-    detectorBands.reset();
+    bands.setCoefficients (bandCoefficients);
+    bands.reset();
     history.clear();
     periodicity.reset();
 
@@ -55,8 +55,8 @@ FeatureFrame InstrumentClassifier::analyse (float inputMono, float detectorMono,
         return frame;
     }
 
-    const auto a = inputBands.process (inputMono, bandCoefficients);
-    const auto b = detectorBands.process (detectorMono, bandCoefficients);
+    BandSample a, b;
+    bands.process (inputMono, detectorMono, a, b);
     history.push (a.low);
 
     const auto lowA = std::abs (a.low);

@@ -53,7 +53,7 @@ private:
     double sampleRate = 48000.0;
 
     FeatureBandCoefficients bandCoefficients;
-    FeatureBandSet inputBands, detectorBands;
+    FeatureBandBank bands;
 
     DetectorHistory history;
     PeriodicityMeasure periodicity;
