@@ -168,6 +168,8 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
         {
             const float* detectorRun[2] = { detectorChannels[0] + start, numChannels > 1 ? detectorChannels[1] + start : nullptr };
             debleed.followUpperBand (detectorRun, numChannels, debleedValues, upperBandRun.data(), n);
+            const float* inputRun[2] = { channels[0] + start, numChannels > 1 ? channels[1] + start : nullptr };
+            classifier.measureBands (inputRun, detectorRun, numChannels, n, classifierValues);
             decide (channels, detectorChannels, numChannels, start, n, settings, gate, debleedValues, classifierValues,
                     previousFloor, floorStep, numSamples, observer);
             const float* splitInput[2] = { splitRun[0].data(), splitRun[1].data() };
@@ -226,7 +228,7 @@ void GateEngine::decide (float* const* channels, const float* const* detectorCha
         // learned profile, then judged against the acceptance levels.
         const auto detector0 = detectorChannels[0][i];
         const auto detector1 = numChannels > 1 ? detectorChannels[1][i] : detector0;
-        const auto frame = classifier.analyse (0.5f * (input0 + input1), 0.5f * (detector0 + detector1), levels, classifierValues);
+        const auto frame = classifier.analyseMeasured (run, levels, classifierValues);
         // In MIXING a learned profile judges the sound by its best match of the last
         // 10 ms: a soft snare's crack matches the profile and its body alone does not,
         // so judged sample by sample the body would veto the hit the level confirms a
