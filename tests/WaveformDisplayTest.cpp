@@ -64,8 +64,16 @@ struct DisplayRig
     explicit DisplayRig (double sampleRate = 48000.0)
     {
         processor.setRateAndBufferSizeDetails (sampleRate, 512);
+        processor.editorOpened();   // the display ring exists while a window is open
         display = std::make_unique<WaveformDisplay> (processor);
         display->setSize (displayWidth, displayHeight);
+    }
+
+    ~DisplayRig()
+    {
+        display.reset();
+        if (processor.getOpenEditorCount() > 0)
+            processor.editorClosed();
     }
 
     void push (int count, float input = 0.5f, float envelope = 0.25f,
@@ -97,7 +105,7 @@ struct DisplayRig
         ASSERT_TRUE (display->isFeedStarted());
     }
 
-    zolv::DisplayRing& ring() { return processor.getDisplayRing(); }
+    zolv::DisplayRing& ring() { return *processor.getDisplayRing(); }
     int inputCount() const { return display->getHistory().getInputCount(); }
 
     ZOLVAPAudioProcessor processor;
@@ -514,8 +522,7 @@ TEST (WaveformDisplay, RepaintsKeepToTheFramePeriod)
 
 TEST (WaveformDisplay, IdleDisplayRearmsTheFeedEvery15Frames)
 {
-    DisplayRig rig;
-    rig.processor.editorOpened();
+    DisplayRig rig;   // its editor is open
 
     rig.frames (14);
     EXPECT_EQ (rig.display->getFeedRearmCount(), 0);

@@ -200,7 +200,9 @@ void WaveformDisplay::updateFrame (double nowMs, bool onScreen)
     const auto bypassed = isBypassed();
     const auto showEnvelope = mode != 0 && ! bypassed;
 
-    const auto pulled = feed.pull (processor.getDisplayRing(), sampleRate, dt, history);
+    // The processor has a ring while an editor is open, which it always is around a display.
+    auto* ring = processor.getDisplayRing();
+    const auto pulled = ring != nullptr ? feed.pull (*ring, sampleRate, dt, history) : WaveformFeed::Pull {};
 
     // Once the feed runs, every frame moves the plot.
     if (pulled.samples > 0)
@@ -284,7 +286,8 @@ bool WaveformDisplay::updateActivity (bool consumed, bool changed, bool onScreen
         ++feedRearmCount;
     }
 
-    return processor.getDisplayRing().getNumReady() > 0 || inputVisibility > visibleAbove
+    const auto* ring = processor.getDisplayRing();
+    return (ring != nullptr && ring->getNumReady() > 0) || inputVisibility > visibleAbove
         || envelopeVisibility > visibleAbove || changed;
 }
 

@@ -47,6 +47,7 @@ struct FullDisplay
     explicit FullDisplay (float graphSpanMs = 30000.0f)
     {
         processor.setRateAndBufferSizeDetails (sampleRate, 512);
+        processor.editorOpened();
         auto& parameters = processor.getValueTreeState();
         parameters.getParameter ("Mode")->setValueNotifyingHost (parameters.getParameterRange ("Mode").convertTo0to1 (1.0f));
         parameters.getParameter ("Threshold")->setValueNotifyingHost (parameters.getParameterRange ("Threshold").convertTo0to1 (-24.0f));
@@ -68,7 +69,7 @@ struct FullDisplay
         {
             const auto offset = (size_t) (position % (int) records.size());
             const auto piece = std::min (count - done, (int) (records.size() - offset));
-            processor.getDisplayRing().push (records.data() + offset, piece);
+            processor.getDisplayRing()->push (records.data() + offset, piece);
             position += piece;
             done += piece;
         }
@@ -125,5 +126,5 @@ static void waveformRebuildBenchmark (benchmark::State& state)
     }
 }
 
-BENCHMARK (waveformFrameBenchmark)->ArgName ("span_ms")->Arg (30000)->Arg (5000)->MinTime (0.5)->Unit (benchmark::kMicrosecond);
+BENCHMARK (waveformFrameBenchmark)->ArgName ("span_ms")->Arg (100)->Arg (1000)->Arg (5000)->Arg (10000)->Arg (20000)->Arg (30000)->MinTime (0.5)->Unit (benchmark::kMicrosecond);
 BENCHMARK (waveformRebuildBenchmark)->MinTime (0.5)->Unit (benchmark::kMicrosecond);
