@@ -115,7 +115,9 @@ void WaveformDisplay::timerCallback()
 
 void WaveformDisplay::runFrame()
 {
-    updateFrame (juce::Time::getMillisecondCounterHiRes(), isShowing());
+    // Asked only when an idle display may re-arm the feed: on Linux every call is a
+    // round trip to the X server.
+    updateFrame (juce::Time::getMillisecondCounterHiRes(), [this] { return isShowing(); });
 }
 
 void WaveformDisplay::requestRefreshKind (RefreshKind kind)
@@ -167,6 +169,11 @@ void WaveformDisplay::anchorAtNewest() noexcept
 
 //==============================================================================
 void WaveformDisplay::updateFrame (double nowMs, bool onScreen)
+{
+    updateFrame (nowMs, [onScreen] { return onScreen; });
+}
+
+void WaveformDisplay::updateFrame (double nowMs, const std::function<bool()>& isOnScreen)
 {
     auto& tuning = processor.getTuningValues();
     const auto sampleRate = std::max (1.0, processor.getSampleRate());
@@ -228,7 +235,7 @@ void WaveformDisplay::updateFrame (double nowMs, bool onScreen)
     if (history.updateOrdered (windowSamples, numColumns))
         changed = true;
 
-    const auto active = updateActivity (pulled.consumed, changed, onScreen);
+    const auto active = updateActivity (pulled.consumed, changed, isOnScreen);
 
     if (const auto fps = active ? activeFramesPerSecond : idleFramesPerSecond; fps != framesPerSecond)
     {
@@ -265,7 +272,7 @@ void WaveformDisplay::restartForGraphToggle (int toggle, int windowSamples, int 
     requestRefreshKind (toggle == 2 ? RefreshKind::verticalBlank : RefreshKind::timer);
 }
 
-bool WaveformDisplay::updateActivity (bool consumed, bool changed, bool onScreen)
+bool WaveformDisplay::updateActivity (bool consumed, bool changed, const std::function<bool()>& isOnScreen)
 {
     if (consumed)
     {
@@ -280,7 +287,7 @@ bool WaveformDisplay::updateActivity (bool consumed, bool changed, bool onScreen
     // The processor's feed can go off while this display still shows (an editor
     // closing on one thread as another opens on a second); an idle display switches
     // it back on now and then.
-    if (onScreen && idleFrames % rearmIntervalFrames == 0 && processor.getOpenEditorCount() > 0)
+    if (idleFrames % rearmIntervalFrames == 0 && processor.getOpenEditorCount() > 0 && isOnScreen())
     {
         processor.reactivateDisplay();
         ++feedRearmCount;
@@ -431,7 +438,6 @@ void WaveformDisplay::paintLevels (juce::Graphics& g, const PlotGeometry& geomet
     const auto n = geometry.numColumns;
     const auto cached = history.isOrderedValidFor (currentWindowSamples(), n);
     const auto fraction = (float) (cached ? history.getOrderedFraction() : scrollFraction);
-    const auto slide = juce::AffineTransform::translation (-geometry.columnSpacing * fraction, 0.0f);
     const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto mode = currentMode();
 
@@ -454,20 +460,21 @@ void WaveformDisplay::paintLevels (juce::Graphics& g, const PlotGeometry& geomet
     if (cached && ! inputShape.getArea().isEmpty() && inputVisibility > visibleAbove)
     {
         const auto fill = colours::waveformInputFill;
+        const auto dx = -geometry.columnSpacing * fraction;
 
         {
             // Brighter above the threshold: the part of each hit that opens the gate.
             const juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (layerClip (geometry, thresholdY - layerTop));
             g.setColour (fill.withAlpha (alphaFor (0.92f * inputVisibility)));
-            g.fillPath (inputShape.getArea(), slide);
+            inputAreaFill.fill (g, inputShape.getArea(), inputShape.getVersion(), dx);
         }
 
         {
             const juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (layerClip (geometry, geometry.bottom - layerTop + 12.0f));
             g.setColour (fill.withAlpha (alphaFor (0.5f * inputVisibility)));
-            g.fillPath (inputShape.getArea(), slide);
+            inputAreaFill.fill (g, inputShape.getArea(), inputShape.getVersion(), dx);
         }
 
         if (inputShape.hasLine())
@@ -475,7 +482,7 @@ void WaveformDisplay::paintLevels (juce::Graphics& g, const PlotGeometry& geomet
             const juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (layerClip (geometry, geometry.bottom - layerTop));
             g.setColour (colours::waveformInputLine.withAlpha (alphaFor (inputVisibility)));
-            g.fillPath (inputShape.getOutline(), slide);
+            inputLineFill.fill (g, inputShape.getOutline(), inputShape.getVersion(), dx);
         }
     }
 
@@ -509,9 +516,19 @@ void WaveformDisplay::paintLevels (juce::Graphics& g, const PlotGeometry& geomet
             const juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (layerClip (geometry, geometry.bottom - layerTop));
             g.setColour (colours::waveformEnvelope.withAlpha (alphaFor (envelopeVisibility)));
-            g.fillPath (envelopeShape.getOutline(), slide);
+            envelopeLineFill.fill (g, envelopeShape.getOutline(), envelopeShape.getVersion(),
+                                   -geometry.columnSpacing * fraction);
         }
     }
+}
+
+void WaveformDisplay::dropPaintCaches() noexcept
+{
+    inputShape.invalidate();
+    envelopeShape.invalidate();
+    inputAreaFill.invalidate();
+    inputLineFill.invalidate();
+    envelopeLineFill.invalidate();
 }
 
 void WaveformDisplay::paintEdgeFades (juce::Graphics& g) const

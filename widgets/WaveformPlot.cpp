@@ -141,5 +141,6 @@ void CurveShape::rebuild (const Key& key, const std::vector<float>& smoothedLeve
 
     builtFor = key;
     valid = true;
+    ++version;
 }
 } // namespace zolv

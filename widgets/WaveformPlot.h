@@ -78,11 +78,14 @@ public:
     bool hasLine() const noexcept { return ! line.isEmpty(); }
     /** Line or curve segments in the line (a lone point has none). */
     int getNumSegments() const noexcept { return segments; }
+    /** Changes with every rebuild. */
+    std::uint64_t getVersion() const noexcept { return version; }
 
 private:
     Key builtFor;
     bool valid = false;
     juce::Path line, area, outline;
     int segments = 0;
+    std::uint64_t version = 0;
 };
 } // namespace zolv
