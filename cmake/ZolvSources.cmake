@@ -23,6 +23,7 @@ set(ZOLV_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/widgets/WaveformFeed.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/widgets/WaveformPlot.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/widgets/SlidingFill.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/widgets/ScrollingCurve.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/widgets/WaveformDisplay.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/widgets/ThresholdThumbSlider.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/look/Fonts.cpp"

@@ -52,6 +52,17 @@ void SlidingFill::fill (juce::Graphics& g, const juce::Path& path, std::uint64_t
 
     if (! table.has_value() || builtVersion != pathVersion || builtTransform != deviceTransform)
     {
+        // A table pays off from the first frame that draws the shape slid elsewhere;
+        // a shape drawn once, or again in place, is filled as it is.
+        if (seenVersion != pathVersion || seenTransform != deviceTransform || seenDx == dx)
+        {
+            seenVersion = pathVersion;
+            seenTransform = deviceTransform;
+            seenDx = dx;
+            g.fillPath (path, juce::AffineTransform::translation (dx, 0.0f));
+            return;
+        }
+
         const auto area = path.getBoundsTransformed (deviceTransform).getSmallestIntegerContainer().expanded (margin);
         table.emplace (area, path, deviceTransform);
         table->optimiseTable();   // every frame copies it: no unused room per line

@@ -8,9 +8,9 @@
 namespace zolv
 {
 /** A path filled frame after frame while it only slides sideways: its scanline table
-    is built once and moved by the slide, which is exact to 1/256 of a pixel, so a
-    frame that only scrolls the plot skips turning the path into edges (most of the
-    cost of filling a long, jagged curve). Falls back to Graphics::fillPath where the
+    is built once it is drawn slid a second time and then moved by the slide, which
+    is exact to 1/256 of a pixel, so a frame that only scrolls the plot skips turning
+    the path into edges (most of the cost of filling a long, jagged curve). Falls back to Graphics::fillPath where the
     graphics context is not the software renderer. */
 class SlidingFill
 {
@@ -20,11 +20,18 @@ public:
     void fill (juce::Graphics& g, const juce::Path& path, std::uint64_t pathVersion, float dx);
 
     /** Forgets the table; the next fill builds it afresh. */
-    void invalidate() noexcept { table.reset(); }
+    void invalidate() noexcept
+    {
+        table.reset();
+        seenVersion = 0;
+    }
 
 private:
     std::optional<juce::EdgeTable> table;
     std::uint64_t builtVersion = 0;
     juce::AffineTransform builtTransform;
+    std::uint64_t seenVersion = 0;   // the shape last filled without a table
+    juce::AffineTransform seenTransform;
+    float seenDx = 0.0f;
 };
 } // namespace zolv

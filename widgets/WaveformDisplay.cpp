@@ -445,44 +445,41 @@ void WaveformDisplay::paintLevels (juce::Graphics& g, const PlotGeometry& geomet
     // never matches a built copy, so the shapes are rebuilt once levels arrive.
     const auto version = cached ? history.getOrderedVersion() : std::uint64_t { 0 };
 
+    // Whole columns completed since the curves were built let them move on instead.
+    const auto layout = cached ? history.getOrderedLayout() : std::uint64_t { 0 };
+    const auto completed = cached ? history.getOrderedCompleted() : std::uint64_t { 0 };
+    const auto dx = -geometry.columnSpacing * fraction;
+
     if (cached)
-    {
-        const CurveShape::Key key { version, n, geometry.columnSpacing, geometry.bottom,
-                                    inputSmoothing, inputLineThickness, pixelScale, false };
+        inputCurve.update ({ version, n, geometry.columnSpacing, geometry.bottom, inputSmoothing, inputLineThickness,
+                             pixelScale, false },
+                           layout, completed, history.getOrderedInput(), geometry, true);
 
-        if (! inputShape.isCurrent (key))
-        {
-            smoothCurve (history.getOrderedInput(), inputSmoothing, smoothedLevels);
-            inputShape.rebuild (key, smoothedLevels, geometry, true, curvePoints);
-        }
-    }
-
-    if (cached && ! inputShape.getArea().isEmpty() && inputVisibility > visibleAbove)
+    if (cached && inputCurve.hasArea() && inputVisibility > visibleAbove)
     {
         const auto fill = colours::waveformInputFill;
-        const auto dx = -geometry.columnSpacing * fraction;
 
         {
             // Brighter above the threshold: the part of each hit that opens the gate.
             const juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (layerClip (geometry, thresholdY - layerTop));
             g.setColour (fill.withAlpha (alphaFor (0.92f * inputVisibility)));
-            inputAreaFill.fill (g, inputShape.getArea(), inputShape.getVersion(), dx);
+            inputCurve.fillArea (g, dx);
         }
 
         {
             const juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (layerClip (geometry, geometry.bottom - layerTop + 12.0f));
             g.setColour (fill.withAlpha (alphaFor (0.5f * inputVisibility)));
-            inputAreaFill.fill (g, inputShape.getArea(), inputShape.getVersion(), dx);
+            inputCurve.fillArea (g, dx);
         }
 
-        if (inputShape.hasLine())
+        if (inputCurve.getNumSegments() > 0)
         {
             const juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (layerClip (geometry, geometry.bottom - layerTop));
             g.setColour (colours::waveformInputLine.withAlpha (alphaFor (inputVisibility)));
-            inputLineFill.fill (g, inputShape.getOutline(), inputShape.getVersion(), dx);
+            inputCurve.fillLine (g, dx);
         }
     }
 
@@ -493,42 +490,34 @@ void WaveformDisplay::paintLevels (juce::Graphics& g, const PlotGeometry& geomet
         const CurveShape::Key key { version, n, geometry.columnSpacing, geometry.bottom, roundness * 0.18f + 0.28f,
                                     std::clamp (tuning.get (wThick), 1.0f, 10.0f), pixelScale, mode != 0 };
 
-        if (! envelopeShape.isCurrent (key))
-        {
-            if (cached)
-                envelopeLevels.assign (history.getOrderedEnvelope().begin(), history.getOrderedEnvelope().end());
-            else
-                envelopeLevels.assign ((size_t) n, std::numeric_limits<float>::quiet_NaN());
+        if (cached)
+            envelopeLevels.assign (history.getOrderedEnvelope().begin(), history.getOrderedEnvelope().end());
+        else
+            envelopeLevels.assign ((size_t) n, std::numeric_limits<float>::quiet_NaN());
 
-            // In the drum modes the envelope is one unbroken line, resting on the
-            // floor where there is no data.
-            if (key.floorForGaps)
-                for (auto& level : envelopeLevels)
-                    if (! std::isfinite (level))
-                        level = levelScale::floorDb;
+        // In the drum modes the envelope is one unbroken line, resting on the floor
+        // where there is no data.
+        if (key.floorForGaps)
+            for (auto& level : envelopeLevels)
+                if (! std::isfinite (level))
+                    level = levelScale::floorDb;
 
-            smoothCurve (envelopeLevels, key.smoothing, smoothedLevels);
-            envelopeShape.rebuild (key, smoothedLevels, geometry, false, curvePoints);
-        }
+        envelopeCurve.update (key, layout, completed, envelopeLevels, geometry, false);
 
-        if (envelopeShape.getNumSegments() > 0 && envelopeVisibility > visibleAbove)
+        if (envelopeCurve.getNumSegments() > 0 && envelopeVisibility > visibleAbove)
         {
             const juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (layerClip (geometry, geometry.bottom - layerTop));
             g.setColour (colours::waveformEnvelope.withAlpha (alphaFor (envelopeVisibility)));
-            envelopeLineFill.fill (g, envelopeShape.getOutline(), envelopeShape.getVersion(),
-                                   -geometry.columnSpacing * fraction);
+            envelopeCurve.fillLine (g, dx);
         }
     }
 }
 
 void WaveformDisplay::dropPaintCaches() noexcept
 {
-    inputShape.invalidate();
-    envelopeShape.invalidate();
-    inputAreaFill.invalidate();
-    inputLineFill.invalidate();
-    envelopeLineFill.invalidate();
+    inputCurve.invalidate();
+    envelopeCurve.invalidate();
 }
 
 void WaveformDisplay::paintEdgeFades (juce::Graphics& g) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/SlidingFill.h"
+#include "widgets/ScrollingCurve.h"
 #include "widgets/ThresholdGesture.h"
 #include "widgets/WaveformFeed.h"
 #include "widgets/WaveformHistory.h"
@@ -138,11 +138,9 @@ private:
 
     // Reused by every paint.
     juce::Path framePath;
-    CurveShape inputShape, envelopeShape;
-    SlidingFill inputAreaFill, inputLineFill, envelopeLineFill;
+    ScrollingCurve inputCurve, envelopeCurve;
     juce::ColourGradient leftFade, rightFade;
-    std::vector<juce::Point<float>> curvePoints;
-    std::vector<float> envelopeLevels, smoothedLevels;
+    std::vector<float> envelopeLevels;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformDisplay)
 };
