@@ -9,8 +9,9 @@
 // Cost of one frame of the waveform display on the message thread: the frame update
 // (800 new records at 60 frames per second, 48 kHz) and a paint of the 304 x 224
 // display into an image, in "Kick" so the envelope is drawn, with a full history and
-// the plot spanning 30 s (all of it) and 5 s (the default). The time per iteration is
-// the time per frame; a frame has about 16 ms.
+// the plot spanning 100 ms to 30 s (all of it; 5 s is the default): from many columns
+// completed per frame to one every six frames. The time per iteration is the time per
+// frame; a frame has about 16 ms.
 namespace
 {
 constexpr double sampleRate = 48000.0;
