@@ -370,8 +370,8 @@ private:
         the learn status, the slot flags, the latency and the tuning values. */
     void readAsEditor()
     {
-        auto& ring = processor.getDisplayRing();
-        displayRecordsRead += ring.read (displayRecords.data(), (int) displayRecords.size());
+        if (auto* ring = processor.getDisplayRing())
+            displayRecordsRead += ring->read (displayRecords.data(), (int) displayRecords.size());
 
         [[maybe_unused]] const auto status = processor.getLearnStatus().read();
         [[maybe_unused]] const auto stateA = processor.isStateA();
