@@ -18,18 +18,14 @@
 
 namespace zolv::dsp
 {
-// The 32-byte lanes never cross a call: every helper that passes them is inlined.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace
 {
     using Lanes = float __attribute__ ((vector_size (32)));
 
-    inline __attribute__ ((always_inline)) Lanes loadLanes (const float* source) noexcept
+    // Filled through a reference: a 32-byte vector may not be returned where AVX is off.
+    inline __attribute__ ((always_inline)) void loadLanes (Lanes& lanes, const float* source) noexcept
     {
-        Lanes lanes;
         __builtin_memcpy (&lanes, source, sizeof lanes);
-        return lanes;
     }
 
     // Eight outputs at once, one per SIMD lane, each computed exactly as the scalar
@@ -54,10 +50,15 @@ namespace
                 for (int k = 0; k < 8; ++k)
                 {
                     const auto t = i + k;
-                    sums[k] += taps[t] * (loadLanes (p - t) + loadLanes (p - last + t));
+                    Lanes newer, older;
+                    loadLanes (newer, p - t);
+                    loadLanes (older, p - last + t);
+                    sums[k] += taps[t] * (newer + older);
                 }
             const auto sum = ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
-            const auto result = sum + taps[centre] * loadLanes (p - centre);
+            Lanes middle;
+            loadLanes (middle, p - centre);
+            const auto result = sum + taps[centre] * middle;
             __builtin_memcpy (low + n, &result, sizeof result);
         }
 
