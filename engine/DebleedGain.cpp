@@ -31,17 +31,6 @@ void DebleedGain::reset() noexcept
     retriggerGuard = 0;
 }
 
-float DebleedGain::followUpperBand (const DebleedSampleInputs& in, const DebleedChunkValues& v) noexcept
-{
-    float level = std::abs (upperBandState[0].process (in.detector[0], upperBandHighPass));
-    if (in.numChannels > 1)
-        level = 0.5f * (level + std::abs (upperBandState[1].process (in.detector[1], upperBandHighPass)));
-
-    const auto k = level > upperBandFollower ? v.followerAttack : v.followerRelease;
-    upperBandFollower = (1.0f - k) * level + k * upperBandFollower;
-    return upperBandFollower;
-}
-
 void DebleedGain::followUpperBand (const float* const* detector, int numChannels, const DebleedChunkValues& v,
                                    float* levels, int numSamples) noexcept
 {
@@ -60,6 +49,14 @@ void DebleedGain::followUpperBand (const float* const* detector, int numChannels
         levels[i] = follower;
     }
     upperBandFollower = follower;
+}
+
+float DebleedGain::followUpperBand (const DebleedSampleInputs& in, const DebleedChunkValues& v) noexcept
+{
+    const float* detector[2] = { &in.detector[0], &in.detector[1] };
+    float level = 0.0f;
+    followUpperBand (detector, in.numChannels, v, &level, 1);
+    return level;
 }
 
 float DebleedGain::process (const DebleedSampleInputs& in, const DebleedChunkValues& v, float upperBandLevel) noexcept

@@ -226,8 +226,6 @@ void GateEngine::decide (float* const* channels, const float* const* detectorCha
 
         // Classify: is it the selected drum? The score, scaled (and maybe vetoed) by a
         // learned profile, then judged against the acceptance levels.
-        const auto detector0 = detectorChannels[0][i];
-        const auto detector1 = numChannels > 1 ? detectorChannels[1][i] : detector0;
         const auto frame = classifier.analyseMeasured (run, levels, classifierValues);
         // In MIXING a learned profile judges the sound by its best match of the last
         // 10 ms: a soft snare's crack matches the profile and its body alone does not,
@@ -282,9 +280,6 @@ void GateEngine::decide (float* const* channels, const float* const* detectorCha
         hit.slowLevel = levels.slow / gate.detectorLevelGain;
         hit.thresholdGain = gate.thresholdGain;
         hit.cymbalLikelihood = classifier.getCymbalLikelihood();
-        hit.detector[0] = detector0;
-        hit.detector[1] = detector1;
-        hit.numChannels = numChannels;
 
         gateGainRun[(size_t) run] = gateGain;
         highGainRun[(size_t) run] = debleed.highBandGain (hit, debleedValues, upperBandRun[(size_t) run]);
