@@ -67,6 +67,18 @@ float DebleedGain::process (const DebleedSampleInputs& in, const DebleedChunkVal
     aboveThreshold = above;
     const auto reopen = in.freshAttack || (in.recognised && (rise || (in.onsetWhileOpen && retriggerGuard == 0)));
 
+    // "Debleed" 0 once the gain has settled at 1: no depth, no expander, no cymbal term,
+    // and the loud floor lies below 1, so every path below gives exactly 1 again. Only the
+    // re-open bookkeeping runs, and the relief's logarithm is spared.
+    if (! v.active && v.hfAmount <= 0.0f && bleedGain == 1.0f)
+    {
+        if (retriggerGuard > 0)
+            --retriggerGuard;
+        depthGain = 1.0f;
+        hold = rampPosition = rampLength = 0;
+        return 1.0f;
+    }
+
     if (v.active && reopen)
     {
         hold = v.lead + v.holdSamples;
