@@ -20,6 +20,11 @@ set(ZOLV_FUZZ_COMPILE_OPTIONS
 
 target_compile_options(ZOLV PRIVATE -fsanitize=fuzzer-no-link ${ZOLV_FUZZ_COMPILE_OPTIONS})
 target_compile_options(zolv_engine PRIVATE -fsanitize=fuzzer-no-link ${ZOLV_FUZZ_COMPILE_OPTIONS})
+# JUCE too; the fuzz targets link only the modules of the plug-in's own code
+# (zolv_juce_base and zolv_juce_processors), so the format wrappers' modules are not built.
+foreach(library zolv_juce_base zolv_juce_processors zolv_juce_formats)
+    target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link ${ZOLV_FUZZ_COMPILE_OPTIONS})
+endforeach()
 # Whatever else links the shared code needs the sanitizer runtimes too.
 target_link_options(ZOLV INTERFACE -fsanitize=${ZOLV_FUZZ_SANITIZERS})
 
