@@ -48,6 +48,7 @@ function(zolv_add_instrumented_tests target)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:ZOLV,COMPILE_DEFINITIONS>)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:ZOLV,INCLUDE_DIRECTORIES>)
     target_compile_options(${target} PRIVATE ${ARG_FLAGS} -O1 -g)
+    zolv_precompile_juce_headers(${target} <gtest/gtest.h>)
 endfunction()
 
 # The whole processor under ThreadSanitizer, so that an audio thread and the message

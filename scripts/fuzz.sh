@@ -42,6 +42,7 @@ for package in clang libclang-rt-14-dev; do
 done
 
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$repo}"
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 generator=()
 command -v ninja > /dev/null && generator=(-G Ninja)
 
