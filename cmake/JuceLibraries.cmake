@@ -59,6 +59,9 @@ function(zolv_add_juce_library target)
     add_library(${target} STATIC ${sources})
     list(TRANSFORM ARG_MODULES PREPEND "juce::" OUTPUT_VARIABLE module_targets)
     target_link_libraries(${target} PUBLIC ${ARG_LINK} ${module_targets})
+    # Debian's JUCE reads images, FLAC and Ogg Vorbis through the system libraries, which
+    # must follow the library on the link line.
+    target_link_libraries(${target} PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS PkgConfig::ZOLV_CODECS)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:ZOLV,COMPILE_DEFINITIONS>)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:ZOLV,INCLUDE_DIRECTORIES>)
     target_compile_options(${target} PRIVATE ${ARG_OPTIONS})

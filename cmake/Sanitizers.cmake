@@ -9,7 +9,6 @@ function(zolv_add_sanitizer_libraries prefix)
     zolv_add_juce_library(${prefix}_juce
         MODULES ${ZOLV_JUCE_BASE_MODULES} ${ZOLV_JUCE_PROCESSOR_MODULES}
         OPTIONS ${options})
-    target_link_libraries(${prefix}_juce PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS PkgConfig::ZOLV_CODECS)
     target_link_options(${prefix}_juce INTERFACE ${ARG_FLAGS})
 
     add_library(${prefix}_engine OBJECT ${ZOLV_ENGINE_SOURCES} "${CMAKE_CURRENT_SOURCE_DIR}/processor/DisplayFeed.cpp")
