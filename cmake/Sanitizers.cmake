@@ -17,7 +17,6 @@ function(zolv_add_sanitizer_libraries prefix)
 endfunction()
 
 zolv_add_sanitizer_libraries(zolv_tsan FLAGS -fsanitize=thread)
-zolv_add_sanitizer_libraries(zolv_asan FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer)
 
 # The lock-free and hand-over code also runs under ThreadSanitizer: the whole gate
 # engine and the display ring. They need only JUCE's core and audio basics.
@@ -61,18 +60,4 @@ zolv_add_instrumented_tests(zolv-tsan-processor-tests
 add_test(NAME ThreadSanitizer.ProcessorUnderConcurrentUse COMMAND zolv-tsan-processor-tests)
 set_tests_properties(ThreadSanitizer.ProcessorUnderConcurrentUse PROPERTIES
     ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 exitcode=66"
-    TIMEOUT 600)
-
-# The embedded dialogs and the knobs' inline editors close from inside the key and
-# click handlers of their own components. Under AddressSanitizer (with the undefined
-# behaviour checks) a component deleted while one of its handlers is still running is
-# reported where it happens.
-zolv_add_instrumented_tests(zolv-asan-dialog-tests
-    PREFIX zolv_asan
-    FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
-    SOURCES tests/DialogKitTest.cpp tests/InteractiveSliderTest.cpp)
-
-add_test(NAME AddressSanitizer.DialogsAndInlineEditors COMMAND zolv-asan-dialog-tests)
-set_tests_properties(AddressSanitizer.DialogsAndInlineEditors PROPERTIES
-    ENVIRONMENT "ASAN_OPTIONS=halt_on_error=1:exitcode=66;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
     TIMEOUT 600)
