@@ -20,6 +20,11 @@ set(ZOLV_FUZZ_COMPILE_OPTIONS
 
 target_compile_options(ZOLV PRIVATE -fsanitize=fuzzer-no-link ${ZOLV_FUZZ_COMPILE_OPTIONS})
 target_compile_options(zolv_engine PRIVATE -fsanitize=fuzzer-no-link ${ZOLV_FUZZ_COMPILE_OPTIONS})
+# JUCE too; the fuzz targets link only the modules of the plug-in's own code
+# (zolv_juce_base and zolv_juce_processors), so the format wrappers' modules are not built.
+foreach(library zolv_juce_base zolv_juce_processors zolv_juce_formats)
+    target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link ${ZOLV_FUZZ_COMPILE_OPTIONS})
+endforeach()
 # Whatever else links the shared code needs the sanitizer runtimes too.
 target_link_options(ZOLV INTERFACE -fsanitize=${ZOLV_FUZZ_SANITIZERS})
 
@@ -49,3 +54,22 @@ endforeach()
 add_executable(zolv-fuzz-state-seed "${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/WriteStateSeed.cpp")
 target_compile_options(zolv-fuzz-state-seed PRIVATE ${ZOLV_FUZZ_COMPILE_OPTIONS})
 target_link_libraries(zolv-fuzz-state-seed PRIVATE zolv_shared_code)
+
+# The embedded dialogs and the knobs' inline editors close from inside the key and
+# click handlers of their own components. Under AddressSanitizer (with the undefined
+# behaviour checks) a component deleted while one of its handlers is still running is
+# reported where it happens. They run in this tree because it already has JUCE and the
+# plug-in's code compiled with both sanitizers; scripts/fuzz.sh runs them through CTest.
+find_package(GTest REQUIRED)
+enable_testing()
+add_executable(zolv-asan-dialog-tests
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/TestMain.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/DialogKitTest.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/InteractiveSliderTest.cpp")
+target_compile_options(zolv-asan-dialog-tests PRIVATE ${ZOLV_FUZZ_COMPILE_OPTIONS})
+target_link_libraries(zolv-asan-dialog-tests PRIVATE zolv_shared_code GTest::gtest)
+
+add_test(NAME AddressSanitizer.DialogsAndInlineEditors COMMAND zolv-asan-dialog-tests)
+set_tests_properties(AddressSanitizer.DialogsAndInlineEditors PROPERTIES
+    ENVIRONMENT "ASAN_OPTIONS=halt_on_error=1:exitcode=66;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/ubsan.supp"
+    TIMEOUT 600)

@@ -5,6 +5,7 @@ include(GoogleTest)
 file(GLOB ZOLV_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
 add_executable(zolv-tests ${ZOLV_TEST_SOURCES} tools/lv2/Lv2Metadata.cpp tools/host/Lv2Complaints.cpp)
 target_link_libraries(zolv-tests PRIVATE zolv_tooling zolv_eval GTest::gtest)
+zolv_precompile_juce_headers(zolv-tests <gtest/gtest.h>)
 
 # Tests that run the tools and load the built bundles find them here.
 target_compile_definitions(zolv-tests PRIVATE

@@ -28,8 +28,11 @@ add_executable(zolv-eval tools/eval/EvalMain.cpp)
 target_link_libraries(zolv-eval PRIVATE zolv_eval)
 
 # The headless host loads the built bundles (and installed LV2 plug-ins, to time
-# them side by side) through JUCE's own hosting classes, so it compiles JUCE with
-# hosting switched on and does not link the plug-in code.
+# them side by side) through JUCE's own hosting classes, so it compiles JUCE's
+# juce_audio_processors with hosting switched on and does not link the plug-in code.
+# The modules below it do not depend on the hosting switches: it links the release
+# build's (zolv_juce_base).
+zolv_juce_module_sources(zolv_host_juce_sources juce_audio_processors)
 juce_add_console_app(zolv-host PRODUCT_NAME "zolv-host")
 target_sources(zolv-host PRIVATE
     tools/host/HostMain.cpp
@@ -38,7 +41,8 @@ target_sources(zolv-host PRIVATE
     tools/host/Validate.cpp
     tools/host/Bench.cpp
     tools/host/Lv2Complaints.cpp
-    presets/StrictUtf8.cpp)
+    presets/StrictUtf8.cpp
+    ${zolv_host_juce_sources})
 # The host builds one file of the plug-in code (a text check) from the source tree.
 target_include_directories(zolv-host PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_compile_definitions(zolv-host PRIVATE
@@ -50,7 +54,7 @@ target_compile_definitions(zolv-host PRIVATE
     JUCE_USE_OGGVORBIS=1)
 target_link_libraries(zolv-host PRIVATE
     juce::juce_audio_processors
-    juce::juce_audio_formats
+    zolv_juce_base
     PkgConfig::ZOLV_CODECS
     juce::juce_recommended_config_flags)
 
@@ -59,13 +63,14 @@ target_link_libraries(zolv-host PRIVATE
 add_executable(zolv-state-dump tools/statedump/StateDumpMain.cpp)
 target_link_libraries(zolv-state-dump PRIVATE zolv_shared_code)
 # Corrects the Turtle files JUCE's LV2 helper writes into the bundle (tools/lv2/Lv2Metadata.h),
-# right after the helper, on every build of the LV2 format. It needs nothing but juce_core.
+# right after the helper, on every build of the LV2 format. It needs nothing but juce_core
+# (the release build's, from zolv_juce_base).
 juce_add_console_app(zolv-lv2-metadata PRODUCT_NAME "zolv-lv2-metadata")
 target_sources(zolv-lv2-metadata PRIVATE
     tools/lv2/Lv2MetadataMain.cpp
     tools/lv2/Lv2Metadata.cpp)
 target_compile_definitions(zolv-lv2-metadata PRIVATE JUCE_USE_CURL=0 JUCE_WEB_BROWSER=0)
-target_link_libraries(zolv-lv2-metadata PRIVATE juce::juce_core juce::juce_recommended_config_flags)
+target_link_libraries(zolv-lv2-metadata PRIVATE zolv_juce_base juce::juce_recommended_config_flags)
 
 add_dependencies(ZOLV_LV2 zolv-lv2-metadata)
 add_custom_command(TARGET ZOLV_LV2 POST_BUILD

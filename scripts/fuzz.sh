@@ -4,13 +4,15 @@
 # tests/fuzz/corpus/<target>/. Fails on any crash, sanitizer report or broken property;
 # the input that caused it is kept in build-fuzz/artifacts/<target>/.
 #
-#   scripts/fuzz.sh                 build and run every target
+#   scripts/fuzz.sh                 build and run every target, and first the
+#                                   AddressSanitizer tests built in the same tree
 #   scripts/fuzz.sh state           only the named target(s)
 #   scripts/fuzz.sh --build-only    build, run nothing
 #   scripts/fuzz.sh --seeds         rewrite the state target's session-document seed
 #
 # Environment: FUZZ_SECONDS (per target), FUZZ_BUILD_DIR (default build-fuzz),
-# FUZZ_JOBS (build parallelism, default 2).
+# FUZZ_JOBS (build parallelism, default 2), FUZZ_PARALLEL (targets run at once, default
+# the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
@@ -31,7 +33,9 @@ for argument in "$@"; do
         *) targets+=("$argument") ;;
     esac
 done
-((${#targets[@]})) || targets=("${all_targets[@]}")
+# With no target named, the AddressSanitizer tests of this tree run first (CTest).
+dialog_tests=0
+((${#targets[@]})) || { targets=("${all_targets[@]}"); dialog_tests=1; }
 
 # clang and its runtimes (libFuzzer's among them) come from Debian.
 for package in clang libclang-rt-14-dev; do
@@ -42,6 +46,7 @@ for package in clang libclang-rt-14-dev; do
 done
 
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$repo}"
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 generator=()
 command -v ninja > /dev/null && generator=(-G Ninja)
 
@@ -54,6 +59,7 @@ fi
 build_targets=()
 for target in "${targets[@]}"; do build_targets+=("zolv-fuzz-$target"); done
 ((write_seeds)) && build_targets+=(zolv-fuzz-state-seed)
+((dialog_tests)) && build_targets+=(zolv-asan-dialog-tests)
 cmake --build "$build_dir" --parallel "$jobs" --target "${build_targets[@]}"
 echo "fuzz.sh: build took $((SECONDS - started)) s"
 
@@ -68,13 +74,15 @@ fi
 
 ((build_only)) && exit 0
 
-failed=()
-for target in "${targets[@]}"; do
-    work="$build_dir/corpus/$target"
-    artifacts="$build_dir/artifacts/$target"
+if ((dialog_tests)); then
+    ctest --test-dir "$build_dir" --output-on-failure
+fi
+
+# One target runs on one core: as many run at once as there are cores (FUZZ_PARALLEL).
+run_target() {
+    local target="$1" work="$build_dir/corpus/$1" artifacts="$build_dir/artifacts/$1" started=$SECONDS
     mkdir -p "$work" "$artifacts"
     echo "fuzz.sh: running $target for $seconds s"
-    started=$SECONDS
     # New inputs go to the work corpus; the committed seeds are only read.
     if "$build_dir/zolv-fuzz-$target" "$work" "$repo/tests/fuzz/corpus/$target" \
         -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
@@ -84,9 +92,26 @@ for target in "${targets[@]}"; do
     else
         echo "fuzz.sh: $target FAILED; the log is $build_dir/fuzz-$target.log, the input in $artifacts/" >&2
         tail -n 60 "$build_dir/fuzz-$target.log" >&2
-        failed+=("$target")
+        return 1
     fi
+}
+
+parallel="${FUZZ_PARALLEL:-$(nproc)}"
+failed=()
+pids=()
+names=()
+collect() {
+    if ! wait "${pids[0]}"; then failed+=("${names[0]}"); fi
+    pids=("${pids[@]:1}")
+    names=("${names[@]:1}")
+}
+for target in "${targets[@]}"; do
+    ((${#pids[@]} < parallel)) || collect
+    run_target "$target" &
+    pids+=($!)
+    names+=("$target")
 done
+while ((${#pids[@]})); do collect; done
 
 if ((${#failed[@]})); then
     echo "fuzz.sh: failed: ${failed[*]}" >&2
