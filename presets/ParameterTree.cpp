@@ -91,16 +91,19 @@ void replaceLiveTree (juce::AudioProcessorValueTreeState& parameters, const juce
     parameters.replaceState (newTree);
 
     // The framework skips a parameter whose snapped value already equals the restored
-    // one, but a host may still show the raw value it gave (a switch at 0.54 reads as on,
-    // a choice between two steps reads as the nearer): every restored value is sent, so
-    // that the host shows it and not that raw value.
+    // one, but a switch keeps the raw value a host gave it (0.54 reads as on): such a
+    // parameter would go on showing the host that raw value instead of the restored one.
     for (const auto& child : newTree)
     {
         if (! child.hasType (treeIds::param) || ! child.hasProperty (treeIds::value))
             continue;
 
         if (auto* parameter = parameters.getParameter (child[treeIds::id].toString()))
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) readStoredValue (child[treeIds::value])));
+        {
+            const auto restored = parameter->convertTo0to1 ((float) readStoredValue (child[treeIds::value]));
+            if (parameter->getValue() != restored)
+                parameter->setValueNotifyingHost (restored);
+        }
     }
 }
 

@@ -21,8 +21,7 @@ inline constexpr const char* isStateA = "isStateA";
 juce::ValueTree copyLiveTree (juce::AudioProcessorValueTreeState& parameters);
 
 /** Makes `newTree` the live tree under its lock: the parameters take its values,
-    telling the host every one of them (also one that did not change) and the listeners
-    of those that changed, synchronously; any undo history is cleared. */
+    telling the host and the listeners synchronously, and any undo history is cleared. */
 void replaceLiveTree (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& newTree);
 
 /** Rewrites every `PARAM` "value" of a known parameter as the value that parameter
