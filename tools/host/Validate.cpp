@@ -409,9 +409,11 @@ String restoreAfterOtherValues (AudioPluginInstance& plugin, Random& random, boo
         auto& parameter = *parameters[i];
         const auto& [value, text] = saved[i];
         const auto steps = stepLabels (parameter).size();
-        const auto expected = steps >= 2 ? (float) roundToInt (value * (float) (steps - 1)) / (float) (steps - 1) : value;
-        const auto matches = steps >= 2 ? parameter.getValue() == expected
-                                        : std::abs (parameter.getValue() - expected) <= 1.0e-2f || currentText (parameter) == text;
+        // A switch or a choice on the same step (an LV2 host may go on showing the raw value it
+        // gave between steps: the step is what the plug-in has); a continuous value close.
+        const auto stepOf = [steps] (float v) { return roundToInt (v * (float) (steps - 1)); };
+        const auto matches = steps >= 2 ? stepOf (parameter.getValue()) == stepOf (value)
+                                        : std::abs (parameter.getValue() - value) <= 1.0e-2f || currentText (parameter) == text;
         if (! matches)
             differing.add (parameter.getName (64) + " " + String (value, 5) + " (" + text + ") restored as " + String (parameter.getValue(), 5));
     }
