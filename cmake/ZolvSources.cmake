@@ -22,6 +22,8 @@ set(ZOLV_SOURCES
     "${CMAKE_CURRENT_SOURCE_DIR}/widgets/WaveformHistory.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/widgets/WaveformFeed.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/widgets/WaveformPlot.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/widgets/SlidingFill.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/widgets/ScrollingCurve.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/widgets/WaveformDisplay.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/widgets/ThresholdThumbSlider.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/look/Fonts.cpp"

@@ -42,6 +42,48 @@ struct BiquadState
     void reset() noexcept { s1 = s2 = 0.0f; }
 };
 
+/** One biquad run on two channels side by side in the lanes of one SIMD register, each
+    lane with exactly the arithmetic of BiquadState::process: the pair holds the states
+    while it lives and hands them back when it goes. For a mono signal both may be the
+    same state, given the same input. */
+class BiquadPair
+{
+public:
+    using Lanes = float __attribute__ ((vector_size (16)));
+
+    BiquadPair (const BiquadCoefficients& c, BiquadState& first, BiquadState& second) noexcept
+        : a (first), b (second),
+          b0 { c.b0, c.b0, c.b0, c.b0 }, b1 { c.b1, c.b1, c.b1, c.b1 }, b2 { c.b2, c.b2, c.b2, c.b2 },
+          a1 { c.a1, c.a1, c.a1, c.a1 }, a2 { c.a2, c.a2, c.a2, c.a2 },
+          s1 { first.s1, second.s1, 0.0f, 0.0f }, s2 { first.s2, second.s2, 0.0f, 0.0f }
+    {
+    }
+
+    ~BiquadPair()
+    {
+        a.s1 = s1[0];
+        a.s2 = s2[0];
+        b.s1 = s1[1];
+        b.s2 = s2[1];
+    }
+
+    BiquadPair (const BiquadPair&) = delete;
+    BiquadPair& operator= (const BiquadPair&) = delete;
+
+    inline __attribute__ ((always_inline)) Lanes process (Lanes x) noexcept
+    {
+        const auto y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+
+private:
+    BiquadState& a;
+    BiquadState& b;
+    Lanes b0, b1, b2, a1, a2, s1, s2;
+};
+
 /** Butterworth-style designs by the bilinear transform with prewarping. */
 namespace biquad
 {

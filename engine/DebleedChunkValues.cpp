@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zolv::dsp
 {
@@ -61,6 +62,17 @@ DebleedChunkValues computeDebleedChunkValues (const ParameterSnapshot& params, c
     v.restingExpanderFloor = expanderFloorFor (v.hfAmount);
     v.compressorQuietLevel = quietLevelBelow (v.compressorReferenceDecibels);
     v.reliefQuietLevel = quietLevelBelow (v.thresholdDecibels + 6.0f);
+    v.compressorLoudLevel = loudLevelAbove (v.compressorReferenceDecibels + 18.0f);
+    // The cut the compressor gives at or past 18 dB over its reference, written as it
+    // works it out per sample below that, so the two agree to the bit.
+    v.compressorLoudGain = decibelsToGain (-12.0f * v.upperAmount * std::clamp (v.compressorModeFactor, 0.0f, 1.0f));
+    v.reliefFullLevel = loudLevelAbove (v.thresholdDecibels + 18.0f);
+    // pow (r, 3.5 a) is under the floor g for r under g^(1 / 3.5 a); a margin of about
+    // 0.01 dB keeps the rounding of the power on the floor's side.
+    const auto exponent = 3.5f * v.hfAmount;
+    v.restingFloorRatio = exponent > 0.01f && v.restingExpanderFloor > 0.0f
+                            ? 0.999f * std::pow (v.restingExpanderFloor, 1.0f / exponent)
+                            : 0.0f;
     return v;
 }
 
@@ -68,6 +80,11 @@ float quietLevelBelow (float decibels) noexcept
 {
     // The margin (about 0.001 dB) covers the rounding of log10 and of the dB arithmetic.
     return decibels > -99.0f ? 0.9999f * decibelsToGain (decibels) : -1.0f;
+}
+
+float loudLevelAbove (float decibels) noexcept
+{
+    return decibels < 300.0f ? 1.0001f * std::pow (10.0f, decibels / 20.0f) : std::numeric_limits<float>::infinity();
 }
 
 float depthTargetFor (float depthDecibels) noexcept

@@ -43,6 +43,15 @@ struct DebleedChunkValues
     // logarithm. -1 where the dB floor of -100 could still lift a quiet level past them.
     float compressorQuietLevel = -1.0f;
     float reliefQuietLevel = -1.0f;
+    // Linear levels safely above the compressor's deepest cut (18 dB over its reference)
+    // and above full relief (18 dB over the threshold): over them the answer is the
+    // same on every sample, so it is worked out here, once. Infinity where no level is.
+    float compressorLoudLevel = 0.0f;
+    float compressorLoudGain = 1.0f;
+    float reliefFullLevel = 0.0f;
+    // Below this ratio of the upper band to the resting reference the expander sits on
+    // its floor, so the power that shapes it above is not needed. 0 when it never sits there.
+    float restingFloorRatio = 0.0f;
 };
 
 /** The depth target, the expander's reference below the threshold and its deepest
@@ -53,6 +62,9 @@ float expanderFloorFor (float amount) noexcept;
 /** A linear level a little below a level in dB, so that anything at or under it is
     certainly below the dB level after 20 log10; -1 at or below -100 dB. */
 float quietLevelBelow (float decibels) noexcept;
+/** A linear level a little above a level in dB, so that anything at or over it is
+    certainly above the dB level after 20 log10; infinity where no float level is. */
+float loudLevelAbove (float decibels) noexcept;
 
 DebleedChunkValues computeDebleedChunkValues (const ParameterSnapshot& params, const TuningSnapshot& tuning,
                                               double sampleRate, int latencySamples) noexcept;

@@ -31,18 +31,35 @@ void DebleedGain::reset() noexcept
     retriggerGuard = 0;
 }
 
-float DebleedGain::followUpperBand (const DebleedSampleInputs& in, const DebleedChunkValues& v) noexcept
+void DebleedGain::followUpperBand (const float* const* detector, int numChannels, const DebleedChunkValues& v,
+                                   float* levels, int numSamples) noexcept
 {
-    float level = std::abs (upperBandState[0].process (in.detector[0], upperBandHighPass));
-    if (in.numChannels > 1)
-        level = 0.5f * (level + std::abs (upperBandState[1].process (in.detector[1], upperBandHighPass)));
-
-    const auto k = level > upperBandFollower ? v.followerAttack : v.followerRelease;
-    upperBandFollower = (1.0f - k) * level + k * upperBandFollower;
-    return upperBandFollower;
+    const auto stereo = numChannels > 1;
+    const auto* second = stereo ? detector[1] : detector[0];
+    BiquadPair highPass (upperBandHighPass, upperBandState[0], upperBandState[stereo ? 1 : 0]);
+    auto follower = upperBandFollower;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto bands = highPass.process (BiquadPair::Lanes { detector[0][i], second[i], 0.0f, 0.0f });
+        auto level = std::abs (bands[0]);
+        if (stereo)
+            level = 0.5f * (level + std::abs (bands[1]));
+        const auto k = level > follower ? v.followerAttack : v.followerRelease;
+        follower = (1.0f - k) * level + k * follower;
+        levels[i] = follower;
+    }
+    upperBandFollower = follower;
 }
 
-float DebleedGain::process (const DebleedSampleInputs& in, const DebleedChunkValues& v) noexcept
+float DebleedGain::followUpperBand (const DebleedSampleInputs& in, const DebleedChunkValues& v) noexcept
+{
+    const float* detector[2] = { &in.detector[0], &in.detector[1] };
+    float level = 0.0f;
+    followUpperBand (detector, in.numChannels, v, &level, 1);
+    return level;
+}
+
+float DebleedGain::process (const DebleedSampleInputs& in, const DebleedChunkValues& v, float upperBandLevel) noexcept
 {
     // Re-open on a fresh attack, or on a recognised rise or onset.
     const auto above = in.slowLevel > in.thresholdGain;
@@ -68,12 +85,26 @@ float DebleedGain::process (const DebleedSampleInputs& in, const DebleedChunkVal
     bool loud = false;
     if (in.recognised && (in.trigger || in.gateOpen) && in.slowLevel > v.reliefQuietLevel)
     {
-        const auto levelDb = std::max (20.0f * std::log10 (std::max (in.slowLevel, 1.0e-9f)), -100.0f);
-        relief = std::clamp ((levelDb - v.thresholdDecibels - 6.0f) / 12.0f, 0.0f, 1.0f);
-        loud = levelDb - v.thresholdDecibels > 6.0f && in.gateGain > 0.98f;
+        if (in.slowLevel >= v.reliefFullLevel)
+        {
+            relief = 1.0f;
+            loud = in.gateGain > 0.98f;
+        }
+        else
+        {
+            const auto levelDb = std::max (20.0f * std::log10 (std::max (in.slowLevel, 1.0e-9f)), -100.0f);
+            relief = std::clamp ((levelDb - v.thresholdDecibels - 6.0f) / 12.0f, 0.0f, 1.0f);
+            loud = levelDb - v.thresholdDecibels > 6.0f && in.gateGain > 0.98f;
+        }
     }
     const auto resting = relief == 0.0f;
-    const auto target = resting ? v.restingTarget : depthTargetFor ((1.0f - relief) * v.depthDecibels);
+    // Full relief leaves no depth: the target is 1, as the power would give.
+    const auto targetNow = [&]
+    {
+        if (resting)
+            return v.restingTarget;
+        return relief == 1.0f ? 1.0f : depthTargetFor ((1.0f - relief) * v.depthDecibels);
+    };
     const auto amount = (1.0f - relief) * v.hfAmount;
 
     const auto holding = hold > 0;
@@ -92,15 +123,15 @@ float DebleedGain::process (const DebleedSampleInputs& in, const DebleedChunkVal
         const auto p = std::clamp ((float) rampPosition / (float) std::max (1, rampLength - 1), 0.0f, 1.0f);
         const auto s = smootherstep (p);
         const auto c = (p - s) * v.rampShape + s;
-        depthGain = 1.0f - c * (1.0f - target);
+        depthGain = 1.0f - c * (1.0f - targetNow());
         ++rampPosition;
     }
     else
     {
-        depthGain = target;
+        depthGain = targetNow();
     }
 
-    const auto follower = followUpperBand (in, v);
+    const auto follower = upperBandLevel;
     const auto afterHold = ! holding || ! v.active;
     if (! afterHold)
     {
@@ -120,7 +151,10 @@ float DebleedGain::process (const DebleedSampleInputs& in, const DebleedChunkVal
         if (follower < reference)
         {
             const auto ratio = std::clamp (follower / std::max (reference, 1.0e-6f), 1.0e-6f, 1.0f);
-            goal = std::max (std::pow (ratio, 3.5f * amount), resting ? v.restingExpanderFloor : expanderFloorFor (amount));
+            if (resting && ratio < v.restingFloorRatio)
+                goal = v.restingExpanderFloor;
+            else
+                goal = std::max (std::pow (ratio, 3.5f * amount), resting ? v.restingExpanderFloor : expanderFloorFor (amount));
         }
         const auto k = bleedGain < goal ? v.followerAttack : v.followerRelease;
         bleedGain = goal + (bleedGain - goal) * k;

@@ -35,7 +35,16 @@ public:
     /** Opens the gain state and clears the followers ("Mixing" switched). */
     void reset() noexcept;
 
-    float process (const DebleedSampleInputs& in, const DebleedChunkValues& v) noexcept;
+    float process (const DebleedSampleInputs& in, const DebleedChunkValues& v) noexcept
+    {
+        return process (in, v, followUpperBand (in, v));
+    }
+    /** The same, with the upper band's level already followed for this sample (by
+        followUpperBand over a run): it depends on the detector alone. */
+    float process (const DebleedSampleInputs& in, const DebleedChunkValues& v, float upperBandLevel) noexcept;
+    /** Follows the upper band of a run of the detector signal: each sample's level into levels. */
+    void followUpperBand (const float* const* detector, int numChannels, const DebleedChunkValues& v,
+                          float* levels, int numSamples) noexcept;
 
     bool isHolding() const noexcept { return hold > 0; }
     float getDepthGain() const noexcept { return depthGain; }

@@ -20,29 +20,61 @@ namespace zolv::dsp
 {
 namespace
 {
-    // The taps are symmetric about the centre, so each pair of samples equally far
-    // from it is added first and multiplied once: half the multiplies. Eight running
-    // sums side by side let the compiler keep them in SIMD registers, where a single
-    // sum would chain every multiply-add to the one before. Built for AVX2 as well,
-    // picked at load time where the processor has it.
+    using Lanes = float __attribute__ ((vector_size (32)));
+
+    // Filled through a reference: a 32-byte vector may not be returned where AVX is off.
+    inline __attribute__ ((always_inline)) void loadLanes (Lanes& lanes, const float* source) noexcept
+    {
+        __builtin_memcpy (&lanes, source, sizeof lanes);
+    }
+
+    // Eight outputs at once, one per SIMD lane, each computed exactly as the scalar
+    // version below: the taps are symmetric about the centre, so each pair of samples
+    // equally far from it is added first and multiplied once; eight running sums (by
+    // tap index modulo 8) are added in a fixed tree, then the centre tap. Built for
+    // AVX2 as well, picked at load time where the processor has it.
     ZOLV_WITH_AVX2_CLONE
-    float symmetricDotProduct (const float* taps, const float* newestFirst) noexcept
+    void lowPassRun (const float* taps, const float* newest, float* low, int numOutputs) noexcept
     {
         constexpr int centre = DebleedFirTable::centreTap;
         constexpr int last = DebleedFirTable::numTaps - 1;
         static_assert (last == 2 * centre && centre % 8 == 0);
 
-        float reversed[centre];
-        for (int i = 0; i < centre; ++i)
-            reversed[i] = newestFirst[last - i];
+        int n = 0;
+        for (; n + 8 <= numOutputs; n += 8)
+        {
+            // newest[n + w - t] is output n + w's input t samples back.
+            const auto* p = newest + n;
+            Lanes sums[8] = {};
+            for (int i = 0; i < centre; i += 8)
+                for (int k = 0; k < 8; ++k)
+                {
+                    const auto t = i + k;
+                    Lanes newer, older;
+                    loadLanes (newer, p - t);
+                    loadLanes (older, p - last + t);
+                    sums[k] += taps[t] * (newer + older);
+                }
+            const auto sum = ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
+            Lanes middle;
+            loadLanes (middle, p - centre);
+            const auto result = sum + taps[centre] * middle;
+            __builtin_memcpy (low + n, &result, sizeof result);
+        }
 
-        float lanes[8] = {};
-        for (int i = 0; i < centre; i += 8)
-            for (int k = 0; k < 8; ++k)
-                lanes[k] += taps[i + k] * (newestFirst[i + k] + reversed[i + k]);
-
-        const auto sum = ((lanes[0] + lanes[4]) + (lanes[1] + lanes[5])) + ((lanes[2] + lanes[6]) + (lanes[3] + lanes[7]));
-        return sum + taps[centre] * newestFirst[centre];
+        for (; n < numOutputs; ++n)
+        {
+            const auto* p = newest + n;
+            float sums[8] = {};
+            for (int i = 0; i < centre; i += 8)
+                for (int k = 0; k < 8; ++k)
+                {
+                    const auto t = i + k;
+                    sums[k] += taps[t] * (p[-t] + p[-last + t]);
+                }
+            const auto sum = ((sums[0] + sums[4]) + (sums[1] + sums[5])) + ((sums[2] + sums[6]) + (sums[3] + sums[7]));
+            low[n] = sum + taps[centre] * p[-centre];
+        }
     }
 } // namespace
 
@@ -95,10 +127,7 @@ void DebleedSplit::prepare (double sampleRate)
 void DebleedSplit::reset() noexcept
 {
     liveHighPass.reset();
-    history.fill (0.0f);
-    historyIndex = 0;
-    ring.fill (0.0f);
-    ringIndex = 0;
+    line.fill (0.0f);
 }
 
 void DebleedSplit::setCutoff (float cutHz) noexcept
@@ -112,24 +141,32 @@ void DebleedSplit::setFirCoefficients (DebleedFirTable::Coefficients::Ptr coeffi
     fir = std::move (coefficients);
 }
 
-DebleedSplit::Bands DebleedSplit::splitLinearPhase (float x) noexcept
+void DebleedSplit::pushLinearPhase (const float* x, int numSamples) noexcept
 {
-    constexpr int taps = DebleedFirTable::numTaps;
-
-    // Newest sample first in a contiguous run of 129.
-    historyIndex = historyIndex == 0 ? taps - 1 : historyIndex - 1;
-    history[(size_t) historyIndex] = history[(size_t) (historyIndex + taps)] = x;
-
-    float low = 0.0f;
-    if (fir != nullptr)
+    for (int start = 0; start < numSamples; start += maxBlock)
     {
-        low = symmetricDotProduct (fir->getRawCoefficients(), history.data() + historyIndex);
+        const auto n = std::min (maxBlock, numSamples - start);
+        std::copy (x + start, x + start + n, line.begin() + memory);
+        std::copy (line.begin() + n, line.begin() + n + memory, line.begin());
     }
+}
 
-    ring[(size_t) ringIndex] = x;
-    const auto aligned = ring[(size_t) ((ringIndex - DebleedFirTable::centreTap) & 511)];
-    ringIndex = (ringIndex + 1) & 511;
+void DebleedSplit::splitLinearPhase (const float* x, float* low, float* aligned, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += maxBlock)
+    {
+        const auto n = std::min (maxBlock, numSamples - start);
+        std::copy (x + start, x + start + n, line.begin() + memory);
 
-    return { low, aligned - low, aligned };
+        if (fir != nullptr)
+            lowPassRun (fir->getRawCoefficients(), line.data() + memory, low + start, n);
+        else
+            std::fill (low + start, low + start + n, 0.0f);
+
+        // The FIR's group delay: the input 64 samples back lines up with its low band.
+        std::copy (line.begin() + memory - DebleedFirTable::centreTap,
+                   line.begin() + memory - DebleedFirTable::centreTap + n, aligned + start);
+        std::copy (line.begin() + n, line.begin() + n + memory, line.begin());
+    }
 }
 } // namespace zolv::dsp

@@ -62,17 +62,24 @@ public:
         return { x - high, high, x };
     }
 
-    Bands splitLinearPhase (float x) noexcept;
-
-    /** Takes a sample into the linear-phase path's memory without filtering it: while the
-        plug-in is bypassed, so that the split resumes on the audio of the moment. */
-    void pushLinearPhase (float x) noexcept
+    /** The linear-phase split of a run of at most maxBlock samples: the low band of each,
+        and the input 64 samples back that the high band is taken from (high = aligned - low). */
+    void splitLinearPhase (const float* x, float* low, float* aligned, int numSamples) noexcept;
+    Bands splitLinearPhase (float x) noexcept
     {
-        historyIndex = historyIndex == 0 ? DebleedFirTable::numTaps - 1 : historyIndex - 1;
-        history[(size_t) historyIndex] = history[(size_t) (historyIndex + DebleedFirTable::numTaps)] = x;
-        ring[(size_t) ringIndex] = x;
-        ringIndex = (ringIndex + 1) & 511;
+        float low, aligned;
+        splitLinearPhase (&x, &low, &aligned, 1);
+        return { low, aligned - low, aligned };
     }
+
+    /** Takes a run of samples into the linear-phase path's memory without filtering them:
+        while the plug-in is bypassed, so that the split resumes on the audio of the moment. */
+    void pushLinearPhase (const float* x, int numSamples) noexcept;
+
+    static constexpr int maxBlock = 256;
+
+    /** The LIVE split's filter, for running both channels' side by side. */
+    StateVariableFilter& getLiveHighPass() noexcept { return liveHighPass; }
 
     /** low + high x gain, formed so that a gain of 1 gives the signal back bit for bit. */
     static float recombine (Bands bands, float highGain) noexcept { return bands.whole + bands.high * (highGain - 1.0f); }
@@ -81,11 +88,8 @@ private:
     StateVariableFilter liveHighPass;
     DebleedFirTable::Coefficients::Ptr fir;
 
-    // The FIR's input history, written twice so that the newest 129 samples are
-    // always contiguous; and the input ring the high band is taken from.
-    std::array<float, 2 * DebleedFirTable::numTaps> history {};
-    int historyIndex = 0;
-    std::array<float, 512> ring {};
-    int ringIndex = 0;
+    // The FIR's input: the last 128 samples (oldest first), then the run being split.
+    static constexpr int memory = DebleedFirTable::numTaps - 1;
+    std::array<float, memory + maxBlock> line {};
 };
 } // namespace zolv::dsp

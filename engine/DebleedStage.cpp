@@ -35,6 +35,73 @@ void DebleedStage::beginChunk (const DebleedChunkValues& v, int numSamples) noex
     applyCut (cut.getCurrentValue());
 }
 
+void DebleedStage::processRun (const float* const* splitInput, int numChannels, const float* gateGains,
+                               const float* highGains, const float* hfGains, bool linearPhase, float* const* out,
+                               int numSamples) noexcept
+{
+    using Lanes = StateVariablePair::Lanes;
+    const auto stereo = numChannels > 1;
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            gated[(size_t) channel][(size_t) i] = splitInput[channel][i] * gateGains[i];
+
+    // Each channel's own arithmetic, both channels in the lanes of one register: the
+    // split's filter, then the compressor's on what the split gives.
+    auto* second = stereo ? out[1] : out[0];
+    StateVariablePair upper (compressor.getProcessedHighPass (0), compressor.getProcessedHighPass (stereo ? 1 : 0));
+    const auto compress = [&upper, hfGains, out, second, stereo] (int i, Lanes processed)
+    {
+        const auto above = upper.processHighPass (processed);
+        const auto hfGain = hfGains[i];
+        const auto result = hfGain < 0.9999f ? processed + (hfGain - 1.0f) * above : processed;
+        out[0][i] = result[0];
+        if (stereo)
+            second[i] = result[1];
+    };
+
+    if (linearPhase)
+    {
+        // out holds the aligned input until each sample is recombined in place.
+        for (int channel = 0; channel < numChannels; ++channel)
+            splits[(size_t) channel].splitLinearPhase (gated[(size_t) channel].data(), low[(size_t) channel].data(),
+                                                       out[channel], numSamples);
+        const auto& low1 = low[stereo ? 1 : 0];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const Lanes whole { out[0][i], second[i], 0.0f, 0.0f };
+            const Lanes lowBand { low[0][(size_t) i], low1[(size_t) i], 0.0f, 0.0f };
+            compress (i, whole + (whole - lowBand) * (highGains[i] - 1.0f));
+        }
+    }
+    else
+    {
+        auto& firstSplit = splits[0].getLiveHighPass();
+        StateVariablePair split (firstSplit, stereo ? splits[1].getLiveHighPass() : firstSplit);
+        const auto& gated1 = gated[stereo ? 1 : 0];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const Lanes whole { gated[0][(size_t) i], gated1[(size_t) i], 0.0f, 0.0f };
+            compress (i, whole + split.processHighPass (whole) * (highGains[i] - 1.0f));
+        }
+    }
+}
+
+void DebleedStage::rest (int channel, const float* splitInput, float gateGain, bool linearPhase, int numSamples) noexcept
+{
+    auto& channelGated = gated[(size_t) channel];
+    auto& split = splits[(size_t) channel];
+    for (int i = 0; i < numSamples; ++i)
+        channelGated[(size_t) i] = splitInput[i] * gateGain;
+
+    if (linearPhase)
+        split.pushLinearPhase (channelGated.data(), numSamples);
+    else
+        for (int i = 0; i < numSamples; ++i)
+            split.splitLive (channelGated[(size_t) i]);
+    for (int i = 0; i < numSamples; ++i)
+        compressor.follow (channel, channelGated[(size_t) i]);
+}
+
 void DebleedStage::applyCut (float cutHz) noexcept
 {
     const auto clamped = std::clamp (cutHz, firTable.lowestCut(), firTable.highestCut());

@@ -24,34 +24,34 @@ public:
     void beginChunk (const DebleedChunkValues& v, int numSamples) noexcept;
 
     /** The gain for the band above the cut on this sample. */
-    float highBandGain (const DebleedSampleInputs& in, const DebleedChunkValues& v) noexcept { return gain.process (in, v); }
-    /** The high-frequency compressor's gain on this sample, from the delayed dry audio. */
-    float compressorGain (const float* dry, int numChannels, const DebleedChunkValues& v) noexcept
+    float highBandGain (const DebleedSampleInputs& in, const DebleedChunkValues& v, float upperBandLevel) noexcept
     {
-        return compressor.gainFor (dry, numChannels, v);
+        return gain.process (in, v, upperBandLevel);
+    }
+    /** Follows the upper band of a run of the detector signal, for highBandGain. */
+    void followUpperBand (const float* const* detector, int numChannels, const DebleedChunkValues& v, float* levels,
+                          int numSamples) noexcept
+    {
+        gain.followUpperBand (detector, numChannels, v, levels, numSamples);
+    }
+    /** The high-frequency compressor's gains for a run of the delayed dry audio. */
+    void compressorGains (const float* const* dry, int numChannels, const DebleedChunkValues& v, float* gains,
+                          int numSamples) noexcept
+    {
+        compressor.gainsFor (dry, numChannels, v, gains, numSamples);
     }
 
-    /** Splits one channel's gated sample, applies the gains and returns the result. */
-    float processChannel (int channel, float gated, bool linearPhase, float highGain, float hfGain) noexcept
-    {
-        auto& split = splits[(size_t) channel];
-        const auto bands = linearPhase ? split.splitLinearPhase (gated) : split.splitLive (gated);
-        return compressor.apply (channel, DebleedSplit::recombine (bands, highGain), hfGain);
-    }
+    /** Gates a run of at most DebleedSplit::maxBlock samples of one or two channels (the
+        split's input times the gate gain of each sample), splits it, applies each
+        sample's gains and writes the result to out. */
+    void processRun (const float* const* splitInput, int numChannels, const float* gateGains, const float* highGains,
+                     const float* hfGains, bool linearPhase, float* const* out, int numSamples) noexcept;
 
     /** While the plug-in is bypassed and the stage rests: the split and the compressor's
         filters keep hearing one channel's gated signal (no FIR is computed), so that when
         processing resumes, their memory holds the audio of that moment, not of the moment
         the bypass began; the old audio would come out as a click. */
-    void rest (int channel, float gated, bool linearPhase) noexcept
-    {
-        auto& split = splits[(size_t) channel];
-        if (linearPhase)
-            split.pushLinearPhase (gated);
-        else
-            split.splitLive (gated);
-        compressor.follow (channel, gated);
-    }
+    void rest (int channel, const float* splitInput, float gateGain, bool linearPhase, int numSamples) noexcept;
 
     float getCutInUse() const noexcept { return cutInUse; }
     int getFirIndex() const noexcept { return firIndex; }
@@ -66,6 +66,8 @@ private:
     DebleedGain gain;
     HighFrequencyCompressor compressor;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> cut;
+    // One run's gated signal and its low band.
+    std::array<std::array<float, DebleedSplit::maxBlock>, 2> gated {}, low {};
     float cutInUse = -1.0f;
     int firIndex = -1;
 };

@@ -30,6 +30,20 @@ FeatureBandCoefficients FeatureBandCoefficients::design (double sampleRate) noex
              featureBandDesign::highPass (1400.0, 0.7, sampleRate) };
 }
 
+void FeatureBandBank::setCoefficients (const FeatureBandCoefficients& c) noexcept
+{
+    // Lanes 0..2 the low, mid and high band; lane 3 idles.
+    const BiquadCoefficients* lanes[4] = { &c.low, &c.mid, &c.high, &c.low };
+    for (int k = 0; k < 4; ++k)
+    {
+        coefficients.b0[k] = lanes[k]->b0;
+        coefficients.b1[k] = lanes[k]->b1;
+        coefficients.b2[k] = lanes[k]->b2;
+        coefficients.a1[k] = lanes[k]->a1;
+        coefficients.a2[k] = lanes[k]->a2;
+    }
+}
+
 FeatureFrame describeBands (float low, float mid, float high) noexcept
 {
     FeatureFrame frame;

@@ -30,22 +30,51 @@ struct BandSample
     float low = 0.0f, mid = 0.0f, high = 0.0f;
 };
 
-/** The filter state of one set of bands; both sets share one FeatureBandCoefficients. */
-struct FeatureBandSet
+/** Both sets of bands, the undelayed input's and the detector's: each set's three
+    filters side by side in the lanes of one SIMD register, so one step filters all
+    three, each lane with exactly the arithmetic of BiquadState::process. */
+class FeatureBandBank
 {
-    BiquadState low, mid, high;
-
-    BandSample process (float x, const FeatureBandCoefficients& c) noexcept
-    {
-        return { low.process (x, c.low), mid.process (x, c.mid), high.process (x, c.high) };
-    }
-
+public:
+    void setCoefficients (const FeatureBandCoefficients& c) noexcept;
     void reset() noexcept
     {
-        low.reset();
-        mid.reset();
-        high.reset();
+        for (auto& set : sets)
+            set.s1 = set.s2 = Lanes {};
     }
+
+    /** The bands of one input sample and one detector sample. */
+    void process (float input, float detector, BandSample& inputBands, BandSample& detectorBands) noexcept
+    {
+        const auto a = sets[0].step (Lanes { input, input, input, 0.0f }, coefficients);
+        const auto b = sets[1].step (Lanes { detector, detector, detector, 0.0f }, coefficients);
+        inputBands = { a[0], a[1], a[2] };
+        detectorBands = { b[0], b[1], b[2] };
+    }
+
+private:
+    using Lanes = float __attribute__ ((vector_size (16)));
+
+    struct Coefficients
+    {
+        Lanes b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
+    };
+
+    struct State
+    {
+        Lanes s1 {}, s2 {};
+
+        inline __attribute__ ((always_inline)) Lanes step (Lanes x, const Coefficients& c) noexcept
+        {
+            const auto y = c.b0 * x + s1;
+            s1 = c.b1 * x - c.a1 * y + s2;
+            s2 = c.b2 * x - c.a2 * y;
+            return y;
+        }
+    };
+
+    Coefficients coefficients;
+    State sets[2];
 };
 
 /** The band magnitudes and the shape derived from them alone: shares, centroid and

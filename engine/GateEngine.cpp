@@ -135,128 +135,157 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
     const auto floorStep = numSamples > 1 ? (floorGain - previousFloor) / (float) (numSamples - 1) : 0.0f;
 
     const auto classifierValues = computeClassifierChunkValues (params, tuning);
-    const auto isDrum = isDrumMode (params.mode);
 
     const auto delaySamples = std::clamp (latency, 0, lookAheadDelay.getLength() - 1);
-    auto gateGain = envelope.getRecord().gain;
 
     // The linear-phase split reads the audio 64 samples early; its FIR gives them back.
     const auto splitDelaySamples = linearPhase ? std::max (0, delaySamples - DebleedFirTable::centreTap) : delaySamples;
 
-    for (int i = 0; i < numSamples; ++i)
+    // Stage by stage over runs of up to maxRun samples: the delay, then the decisions
+    // sample by sample (they depend on one another), then the audio of each channel in
+    // one pass, so the split's filter works on a whole run at once.
+    for (int start = 0; start < numSamples; start += maxRun)
     {
-        float delayed[2] = {}, splitInput[2] = {}, wet[2] = {};
-        for (int channel = 0; channel < numChannels; ++channel)
+        const auto n = std::min (maxRun, numSamples - start);
+
+        for (int i = 0; i < n; ++i)
         {
-            delayed[channel] = lookAheadDelay.writeAndRead (channel, channels[channel][i], delaySamples);
-            splitInput[channel] = lookAheadDelay.read (channel, splitDelaySamples);
-            wet[channel] = delayed[channel];
+            for (int channel = 0; channel < numChannels; ++channel)
+            {
+                delayedRun[(size_t) channel][(size_t) i] = lookAheadDelay.writeAndRead (channel, channels[channel][start + i], delaySamples);
+                splitRun[(size_t) channel][(size_t) i] = lookAheadDelay.read (channel, splitDelaySamples);
+            }
+            lookAheadDelay.advance();
         }
+        if (delayedDry != nullptr)
+            for (int channel = 0; channel < numChannels; ++channel)
+                std::copy (delayedRun[(size_t) channel].begin(), delayedRun[(size_t) channel].begin() + n, delayedDry[channel] + start);
+
+        const float* delayedChannels[2] = { delayedRun[0].data(), delayedRun[1].data() };
+        debleed.compressorGains (delayedChannels, numChannels, debleedValues, hfGainRun.data(), n);
 
         if (active)
         {
-            // Measure.
-            const auto input0 = channels[0][i];
-            const auto input1 = numChannels > 1 ? channels[1][i] : input0;
-            const auto levels = detector.measure (detectorChannels, numChannels, i, input0, input1, gate);
-            if (observer != nullptr && observer->wantsDetectorLevels)
-                observer->detectorLevel (i, levels.slow);
-
-            // Classify: is it the selected drum? The score, scaled (and maybe vetoed) by a
-            // learned profile, then judged against the acceptance levels.
-            const auto detector0 = detectorChannels[0][i];
-            const auto detector1 = numChannels > 1 ? detectorChannels[1][i] : detector0;
-            const auto frame = classifier.analyse (0.5f * (input0 + input1), 0.5f * (detector0 + detector1), levels, classifierValues);
-            // In MIXING a learned profile judges the sound by its best match of the last
-            // 10 ms: a soft snare's crack matches the profile and its body alone does not,
-            // so judged sample by sample the body would veto the hit the level confirms a
-            // few milliseconds after the crack.
-            const auto& profile = learn.getMatch();
-            auto match = profile.applied ? profile.match (frame) : 1.0f;
-            if (profile.applied && params.mixing)
-                match = heldMatch.process (match);
-            else
-                heldMatch.value = 0.0f;
-            const auto judged = profile.judgeWith (classifier.score (frame, levels, gate, classifierValues), match);
-            // The periodicity measure is kept per sample (measured when its countdown runs
-            // out), so where the host's blocks begin never changes a decision.
-            classifier.advancePeriodicity (1, classifierValues);
-            ScoreVerdict verdict;
-            verdict.judgedScore = judged.score;
-            if (isDrum)
-                verdict = acceptScore (judged.score, levels.transientness, judged.veto, classifierValues);
-            TriggerAcceptance acceptance { verdict.weak, verdict.strong, verdict.veto, learn.getMatch().applied };
-            acceptance.nearOwnHits = isDrum && levels.audio > gate.thresholdGain
-                                  && ownHits.isWithinReach (levels.audio, gate.ownHitReach, gate.loudHitLevel);
-
-            // Decide.
-            const auto trigger = detector.decideTrigger (levels, acceptance, latency, gate);
-            learn.processSample (frame, levels, verdict, gate);
-
-            // Envelope. In the drum modes only the selected drum keeps the gate open: its
-            // level counts while the score has recognised it within the last moments, so
-            // bleed above the close level lets the hold run out.
-            const auto recentlyRecognised = strongRecognition.update (! isDrum || (verdict.strong && ! verdict.veto));
-            const auto keepOpenLevel = recentlyRecognised ? levels.slow : 0.0f;
-            const auto wasOpen = ! envelope.getRecord().closed;
-            const auto floorNow = numSamples > 1 ? previousFloor + (float) i * floorStep : floorGain;
-            gateGain = envelope.process (trigger, trigger ? levels.slow : keepOpenLevel, levels.audio, floorNow, gate);
-            ownHits.update (envelope.startedAttack(), levels.audio);
-
-            // De-bleed: the band above the cut of the gated signal, lowered between hits.
-            // The de-bleed's own, more lenient recognition, held as briefly: a score that
-            // flickers around its level must not switch the relief of loud passages on and
-            // off from one sample to the next (each switch would be a step in the upper band).
-            const auto recognised = debleedRecognition.update (
-                ! isDrum || ((verdict.strong || verdict.judgedScore >= debleedValues.okScore) && ! verdict.veto));
-            DebleedSampleInputs hit;
-            hit.freshAttack = envelope.startedAttack();
-            hit.trigger = trigger;
-            hit.recognised = recognised;
-            hit.onsetWhileOpen = wasOpen && freshOnsetWhileOpen (levels, gate);
-            hit.gateOpen = ! envelope.getRecord().closed;
-            hit.gateGain = gateGain;
-            // The de-bleed judges loudness on the detector as it hears it, lift included.
-            hit.slowLevel = levels.slow / gate.detectorLevelGain;
-            hit.thresholdGain = gate.thresholdGain;
-            hit.cymbalLikelihood = classifier.getCymbalLikelihood();
-            hit.detector[0] = detector0;
-            hit.detector[1] = detector1;
-            hit.numChannels = numChannels;
-
-            const auto highGain = debleed.highBandGain (hit, debleedValues);
-            const auto hfGain = debleed.compressorGain (delayed, numChannels, debleedValues);
-            for (int channel = 0; channel < numChannels; ++channel)
-                wet[channel] = debleed.processChannel (channel, splitInput[channel] * gateGain, linearPhase, highGain, hfGain);
-
-            if (hit.freshAttack && observer != nullptr)
-                observer->attack (i + (linearPhase ? DebleedFirTable::centreTap : 0), verdict.judgedScore);
+            const float* detectorRun[2] = { detectorChannels[0] + start, numChannels > 1 ? detectorChannels[1] + start : nullptr };
+            debleed.followUpperBand (detectorRun, numChannels, debleedValues, upperBandRun.data(), n);
+            const float* inputRun[2] = { channels[0] + start, numChannels > 1 ? channels[1] + start : nullptr };
+            classifier.measureBands (inputRun, detectorRun, numChannels, n, classifierValues);
+            decide (channels, detectorChannels, numChannels, start, n, settings, gate, debleedValues, classifierValues,
+                    previousFloor, floorStep, numSamples, observer);
+            const float* splitInput[2] = { splitRun[0].data(), splitRun[1].data() };
+            float* out[2] = { channels[0] + start, numChannels > 1 ? channels[1] + start : nullptr };
+            debleed.processRun (splitInput, numChannels, gateGainRun.data(), highGainRun.data(), hfGainRun.data(),
+                                linearPhase, out, n);
         }
         else
         {
-            debleed.compressorGain (delayed, numChannels, debleedValues);
+            const auto gateGain = envelope.getRecord().gain;
+            std::fill (gateGainRun.begin(), gateGainRun.begin() + n, gateGain);
             for (int channel = 0; channel < numChannels; ++channel)
-                debleed.rest (channel, splitInput[channel] * gateGain, linearPhase);
+            {
+                debleed.rest (channel, splitRun[(size_t) channel].data(), gateGain, linearPhase, n);
+                std::copy (delayedRun[(size_t) channel].begin(), delayedRun[(size_t) channel].begin() + n, channels[channel] + start);
+            }
         }
 
         // The gain as the output hears it: 64 samples later on the linear-phase path.
-        auto observedGain = gateGain;
-        if (linearPhase)
+        for (int i = 0; i < n; ++i)
         {
-            std::swap (observedGain, observedGainDelay[(size_t) observedGainIndex]);
-            observedGainIndex = (observedGainIndex + 1) % (int) observedGainDelay.size();
+            auto observedGain = gateGainRun[(size_t) i];
+            if (linearPhase)
+            {
+                std::swap (observedGain, observedGainDelay[(size_t) observedGainIndex]);
+                observedGainIndex = (observedGainIndex + 1) % (int) observedGainDelay.size();
+            }
+            if (observer != nullptr && observer->gainTrace != nullptr)
+                observer->gainTrace[start + i] = observedGain;
         }
-        if (observer != nullptr && observer->gainTrace != nullptr)
-            observer->gainTrace[i] = observedGain;
+    }
+}
 
-        // Both channels carry the same gate gain.
-        for (int channel = 0; channel < numChannels; ++channel)
-            channels[channel][i] = wet[channel];
-        if (delayedDry != nullptr)
-            for (int channel = 0; channel < numChannels; ++channel)
-                delayedDry[channel][i] = delayed[channel];
+void GateEngine::decide (float* const* channels, const float* const* detectorChannels, int numChannels, int start, int n,
+                         const GateSettings& settings, const GateChunkValues& gate, const DebleedChunkValues& debleedValues,
+                         const ClassifierChunkValues& classifierValues, float previousFloor, float floorStep,
+                         int chunkSamples, GateObserver* observer) noexcept
+{
+    const auto& params = settings.params;
+    const auto latency = settings.latencySamples;
+    const auto isDrum = isDrumMode (params.mode);
+    const auto linearPhase = debleedValues.mixingPath;
 
-        lookAheadDelay.advance();
+    for (int run = 0; run < n; ++run)
+    {
+        const auto i = start + run;
+
+        // Measure.
+        const auto input0 = channels[0][i];
+        const auto input1 = numChannels > 1 ? channels[1][i] : input0;
+        const auto levels = detector.measure (detectorChannels, numChannels, i, input0, input1, gate);
+        if (observer != nullptr && observer->wantsDetectorLevels)
+            observer->detectorLevel (i, levels.slow);
+
+        // Classify: is it the selected drum? The score, scaled (and maybe vetoed) by a
+        // learned profile, then judged against the acceptance levels.
+        const auto frame = classifier.analyseMeasured (run, levels, classifierValues);
+        // In MIXING a learned profile judges the sound by its best match of the last
+        // 10 ms: a soft snare's crack matches the profile and its body alone does not,
+        // so judged sample by sample the body would veto the hit the level confirms a
+        // few milliseconds after the crack.
+        const auto& profile = learn.getMatch();
+        auto match = profile.applied ? profile.match (frame) : 1.0f;
+        if (profile.applied && params.mixing)
+            match = heldMatch.process (match);
+        else
+            heldMatch.value = 0.0f;
+        const auto judged = profile.judgeWith (classifier.score (frame, levels, gate, classifierValues), match);
+        // The periodicity measure is kept per sample (measured when its countdown runs
+        // out), so where the host's blocks begin never changes a decision.
+        classifier.advancePeriodicity (1, classifierValues);
+        ScoreVerdict verdict;
+        verdict.judgedScore = judged.score;
+        if (isDrum)
+            verdict = acceptScore (judged.score, levels.transientness, judged.veto, classifierValues);
+        TriggerAcceptance acceptance { verdict.weak, verdict.strong, verdict.veto, learn.getMatch().applied };
+        acceptance.nearOwnHits = isDrum && levels.audio > gate.thresholdGain
+                              && ownHits.isWithinReach (levels.audio, gate.ownHitReach, gate.loudHitLevel);
+
+        // Decide.
+        const auto trigger = detector.decideTrigger (levels, acceptance, latency, gate);
+        learn.processSample (frame, levels, verdict, gate);
+
+        // Envelope. In the drum modes only the selected drum keeps the gate open: its
+        // level counts while the score has recognised it within the last moments, so
+        // bleed above the close level lets the hold run out.
+        const auto recentlyRecognised = strongRecognition.update (! isDrum || (verdict.strong && ! verdict.veto));
+        const auto keepOpenLevel = recentlyRecognised ? levels.slow : 0.0f;
+        const auto wasOpen = ! envelope.getRecord().closed;
+        const auto floorNow = chunkSamples > 1 ? previousFloor + (float) i * floorStep : floorGain;
+        const auto gateGain = envelope.process (trigger, trigger ? levels.slow : keepOpenLevel, levels.audio, floorNow, gate);
+        ownHits.update (envelope.startedAttack(), levels.audio);
+
+        // De-bleed: the band above the cut of the gated signal, lowered between hits.
+        // The de-bleed's own, more lenient recognition, held as briefly: a score that
+        // flickers around its level must not switch the relief of loud passages on and
+        // off from one sample to the next (each switch would be a step in the upper band).
+        const auto recognised = debleedRecognition.update (
+            ! isDrum || ((verdict.strong || verdict.judgedScore >= debleedValues.okScore) && ! verdict.veto));
+        DebleedSampleInputs hit;
+        hit.freshAttack = envelope.startedAttack();
+        hit.trigger = trigger;
+        hit.recognised = recognised;
+        hit.onsetWhileOpen = wasOpen && freshOnsetWhileOpen (levels, gate);
+        hit.gateOpen = ! envelope.getRecord().closed;
+        hit.gateGain = gateGain;
+        // The de-bleed judges loudness on the detector as it hears it, lift included.
+        hit.slowLevel = levels.slow / gate.detectorLevelGain;
+        hit.thresholdGain = gate.thresholdGain;
+        hit.cymbalLikelihood = classifier.getCymbalLikelihood();
+
+        gateGainRun[(size_t) run] = gateGain;
+        highGainRun[(size_t) run] = debleed.highBandGain (hit, debleedValues, upperBandRun[(size_t) run]);
+
+        if (hit.freshAttack && observer != nullptr)
+            observer->attack (i + (linearPhase ? DebleedFirTable::centreTap : 0), verdict.judgedScore);
     }
 }
 } // namespace zolv::dsp

@@ -83,6 +83,12 @@ public:
 
 private:
     void resetOnSwitches (const GateSettings& settings) noexcept;
+    /** Measures, classifies, triggers and runs the envelope and the de-bleed gains for
+        samples start..start+n of the chunk, into the run's gain arrays. */
+    void decide (float* const* channels, const float* const* detectorChannels, int numChannels, int start, int n,
+                 const GateSettings& settings, const GateChunkValues& gate, const DebleedChunkValues& debleedValues,
+                 const ClassifierChunkValues& classifierValues, float previousFloor, float floorStep, int chunkSamples,
+                 GateObserver* observer) noexcept;
 
     double sampleRate = 48000.0;
     int chunkCapacity = 0;
@@ -107,6 +113,12 @@ private:
 
     // How loud the drum's own hits have been, for LIVE to open on a stroke as loud at once.
     OwnHitLevel ownHits;
+
+    // One run of a chunk, stage by stage: the delayed audio, the split's input, and each
+    // sample's gate gain and de-bleed gains, and the level of the detector's upper band.
+    static constexpr int maxRun = DebleedSplit::maxBlock;
+    std::array<std::array<float, maxRun>, 2> delayedRun {}, splitRun {};
+    std::array<float, maxRun> gateGainRun {}, highGainRun {}, hfGainRun {}, upperBandRun {};
 
     // "Reduction" ramps from one chunk to the next.
     float floorGain = 0.0f;

@@ -30,21 +30,39 @@ void HighFrequencyCompressor::reset() noexcept
     follower = 0.0f;
 }
 
-float HighFrequencyCompressor::gainFor (const float* dry, int numChannels, const DebleedChunkValues& v) noexcept
+void HighFrequencyCompressor::gainsFor (const float* const* dry, int numChannels, const DebleedChunkValues& v,
+                                        float* gains, int numSamples) noexcept
 {
     if (v.upperAmount <= 0.00001f)
-        return 1.0f;
+    {
+        std::fill (gains, gains + numSamples, 1.0f);
+        return;
+    }
 
-    auto level = std::abs (dryHighPass[0].processHighPass (dry[0]));
-    if (numChannels > 1)
-        level = 0.5f * (level + std::abs (dryHighPass[1].processHighPass (dry[1])));
+    const auto stereo = numChannels > 1;
+    const auto* second = stereo ? dry[1] : dry[0];
+    StateVariablePair highPass (dryHighPass[0], dryHighPass[stereo ? 1 : 0]);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto bands = highPass.processHighPass (StateVariablePair::Lanes { dry[0][i], second[i], 0.0f, 0.0f });
+        auto level = std::abs (bands[0]);
+        if (stereo)
+            level = 0.5f * (level + std::abs (bands[1]));
+        gains[i] = gainForLevel (level, v);
+    }
+}
 
+float HighFrequencyCompressor::gainForLevel (float level, const DebleedChunkValues& v) noexcept
+{
     const auto k = level > follower ? v.hfFollowerAttack : v.hfFollowerRelease;
     follower = (1.0f - k) * level + k * follower;
 
     // Below the reference the cut is 0 dB: no need for the logarithm.
     if (follower <= v.compressorQuietLevel)
         return 1.0f;
+    // And from 18 dB over it the cut is the deepest, the same on every sample.
+    if (follower >= v.compressorLoudLevel)
+        return v.compressorLoudGain;
 
     const auto levelDb = std::max (20.0f * std::log10 (std::max (follower, 1.0e-9f)), -100.0f);
     const auto x = std::clamp (std::clamp ((levelDb - v.compressorReferenceDecibels) / 18.0f, 0.0f, 1.0f) * v.compressorModeFactor, 0.0f, 1.0f);

@@ -17,8 +17,9 @@ public:
     void prepare (double sampleRate);
     void reset() noexcept;
 
-    /** Follows the delayed dry audio for this sample and returns the gain for the band above 350 Hz. */
-    float gainFor (const float* dry, int numChannels, const DebleedChunkValues& v) noexcept;
+    /** Follows a run of the delayed dry audio: each sample's gain for the band above 350 Hz into gains. */
+    void gainsFor (const float* const* dry, int numChannels, const DebleedChunkValues& v, float* gains,
+                   int numSamples) noexcept;
 
     /** Applies the gain to one channel's processed sample; the filter runs every sample. */
     float apply (int channel, float processed, float hfGain) noexcept
@@ -30,7 +31,13 @@ public:
     /** Runs the processed signal's filter alone (while the plug-in is bypassed). */
     void follow (int channel, float processed) noexcept { processedHighPass[(size_t) channel].processHighPass (processed); }
 
+    /** The filter apply runs on a channel's processed signal, for running both channels'
+        side by side. */
+    StateVariableFilter& getProcessedHighPass (int channel) noexcept { return processedHighPass[(size_t) channel]; }
+
 private:
+    float gainForLevel (float level, const DebleedChunkValues& v) noexcept;
+
     std::array<StateVariableFilter, 2> dryHighPass, processedHighPass;
     float follower = 0.0f;
 };

@@ -16,8 +16,8 @@ void InstrumentClassifier::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     bandCoefficients = FeatureBandCoefficients::design (sampleRate);
-    inputBands.reset();
-    detectorBands.reset();
+    bands.setCoefficients (bandCoefficients);
+    bands.reset();
     history.clear();
     periodicity.reset();
 
@@ -55,8 +55,34 @@ FeatureFrame InstrumentClassifier::analyse (float inputMono, float detectorMono,
         return frame;
     }
 
-    const auto a = inputBands.process (inputMono, bandCoefficients);
-    const auto b = detectorBands.process (detectorMono, bandCoefficients);
+    BandSample a, b;
+    bands.process (inputMono, detectorMono, a, b);
+    return analyseBands (a, b, levels, values);
+}
+
+void InstrumentClassifier::measureBands (const float* const* input, const float* const* detector, int numChannels,
+                                         int numSamples, const ClassifierChunkValues& values) noexcept
+{
+    if (! isDrumMode (values.mode))
+        return;
+    const auto* input1 = numChannels > 1 ? input[1] : input[0];
+    const auto* detector1 = numChannels > 1 ? detector[1] : detector[0];
+    for (int i = 0; i < numSamples; ++i)
+        bands.process (0.5f * (input[0][i] + input1[i]), 0.5f * (detector[0][i] + detector1[i]),
+                       inputBandRun[(size_t) i], detectorBandRun[(size_t) i]);
+}
+
+FeatureFrame InstrumentClassifier::analyseMeasured (int index, const DetectorLevels& levels,
+                                                    const ClassifierChunkValues& values) noexcept
+{
+    if (! isDrumMode (values.mode))
+        return analyse (0.0f, 0.0f, levels, values);
+    return analyseBands (inputBandRun[(size_t) index], detectorBandRun[(size_t) index], levels, values);
+}
+
+FeatureFrame InstrumentClassifier::analyseBands (BandSample a, BandSample b, const DetectorLevels& levels,
+                                                 const ClassifierChunkValues& values) noexcept
+{
     history.push (a.low);
 
     const auto lowA = std::abs (a.low);

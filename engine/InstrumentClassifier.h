@@ -7,6 +7,8 @@
 #include "InstrumentScore.h"
 #include "Periodicity.h"
 
+#include <array>
+
 namespace zolv::dsp
 {
 /** Says, sample by sample, whether the sound is the selected drum. Per sample the
@@ -33,6 +35,13 @@ public:
         likelihood moves (it decays); the band fields stay 0. */
     FeatureFrame analyse (float inputMono, float detectorMono, const DetectorLevels& levels,
                           const ClassifierChunkValues& values) noexcept;
+    /** The same over a run of at most maxRun samples, in two steps: the bands of the whole
+        run first (they depend on the signals alone), then analyseMeasured for each sample
+        of the run in turn. */
+    void measureBands (const float* const* input, const float* const* detector, int numChannels, int numSamples,
+                       const ClassifierChunkValues& values) noexcept;
+    FeatureFrame analyseMeasured (int index, const DetectorLevels& levels, const ClassifierChunkValues& values) noexcept;
+    static constexpr int maxRun = 256;
 
     /** The score to judge before the learned profile scales it: the unsmoothed score
         in LIVE, the smoothed one in MIXING; 1 in "Basic". */
@@ -53,7 +62,11 @@ private:
     double sampleRate = 48000.0;
 
     FeatureBandCoefficients bandCoefficients;
-    FeatureBandSet inputBands, detectorBands;
+    FeatureBandBank bands;
+    FeatureFrame analyseBands (BandSample a, BandSample b, const DetectorLevels& levels,
+                               const ClassifierChunkValues& values) noexcept;
+    // A run's bands, measured ahead of its samples' analysis.
+    std::array<BandSample, maxRun> inputBandRun {}, detectorBandRun {};
 
     DetectorHistory history;
     PeriodicityMeasure periodicity;

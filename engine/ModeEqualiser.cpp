@@ -97,6 +97,48 @@ namespace
 
         std::copy (local.begin(), local.end(), s);
     }
+
+    // Both channels at once, one per SIMD lane: each lane does exactly one channel's
+    // arithmetic, so the result is that of two passes of runStages.
+    template <int numActive>
+    void runStagesStereo (float* left, float* right, int numSamples, const BiquadCoefficients* c,
+                          BiquadState* sLeft, BiquadState* sRight) noexcept
+    {
+        using Lanes = float __attribute__ ((vector_size (16)));
+        struct Stage
+        {
+            Lanes b0, b1, b2, a1, a2, s1, s2;
+        };
+        std::array<Stage, (size_t) numActive> stages;
+        for (size_t k = 0; k < stages.size(); ++k)
+        {
+            const auto& ck = c[k];
+            stages[k] = { Lanes { ck.b0, ck.b0, 0.0f, 0.0f }, Lanes { ck.b1, ck.b1, 0.0f, 0.0f },
+                          Lanes { ck.b2, ck.b2, 0.0f, 0.0f }, Lanes { ck.a1, ck.a1, 0.0f, 0.0f },
+                          Lanes { ck.a2, ck.a2, 0.0f, 0.0f }, Lanes { sLeft[k].s1, sRight[k].s1, 0.0f, 0.0f },
+                          Lanes { sLeft[k].s2, sRight[k].s2, 0.0f, 0.0f } };
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            Lanes x = { left[i], right[i], 0.0f, 0.0f };
+            for (auto& st : stages)
+            {
+                const auto y = st.b0 * x + st.s1;
+                st.s1 = st.b1 * x - st.a1 * y + st.s2;
+                st.s2 = st.b2 * x - st.a2 * y;
+                x = y;
+            }
+            left[i] = x[0];
+            right[i] = x[1];
+        }
+
+        for (size_t k = 0; k < stages.size(); ++k)
+        {
+            sLeft[k] = { stages[k].s1[0], stages[k].s2[0] };
+            sRight[k] = { stages[k].s1[1], stages[k].s2[1] };
+        }
+    }
 } // namespace
 
 void ModeEqualiser::process (float* const* channels, int numChannels, int numSamples) noexcept
@@ -111,6 +153,24 @@ void ModeEqualiser::process (float* const* channels, int numChannels, int numSam
             activeIndex[(size_t) numActive] = stage;
             active[(size_t) numActive++] = stages[stage];
         }
+
+    if (numChannels >= 2 && (numActive == numStages || numActive == numStages - 2))
+    {
+        std::array<std::array<BiquadState, numStages>, 2> packed;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int k = 0; k < numActive; ++k)
+                packed[(size_t) channel][(size_t) k] = state[(size_t) channel][activeIndex[(size_t) k]];
+
+        if (numActive == numStages)
+            runStagesStereo<numStages> (channels[0], channels[1], numSamples, active.data(), packed[0].data(), packed[1].data());
+        else
+            runStagesStereo<numStages - 2> (channels[0], channels[1], numSamples, active.data(), packed[0].data(), packed[1].data());
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int k = 0; k < numActive; ++k)
+                state[(size_t) channel][activeIndex[(size_t) k]] = packed[(size_t) channel][(size_t) k];
+        return;
+    }
 
     for (int channel = 0; channel < std::min (numChannels, 2); ++channel)
     {

@@ -119,9 +119,18 @@ void SidechainConditioner::setSidechainCutoffs (float hp, float lp) noexcept
 
 void SidechainConditioner::tiltAndFilter (int numChannels, int numSamples) noexcept
 {
+    using Lanes = StateVariablePair::Lanes;
     const auto a = tiltCoefficient;
     auto tiltGain = tiltGainFor (tiltAmount.getCurrentValue());
-    float* data[2] = { scratch.getWritePointer (0), scratch.getWritePointer (1) };
+    const auto stereo = numChannels > 1;
+    float* left = scratch.getWritePointer (0);
+    float* right = stereo ? scratch.getWritePointer (1) : left;
+
+    // Both channels in the lanes of one register, each with its own arithmetic; a mono
+    // signal runs its one channel in both.
+    StateVariablePair highPassPair (highPass[0], highPass[stereo ? 1 : 0]);
+    StateVariablePair lowPassPair (lowPass[0], lowPass[stereo ? 1 : 0]);
+    Lanes low { tiltLow[0], tiltLow[stereo ? 1 : 0], 0.0f, 0.0f };
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -134,21 +143,30 @@ void SidechainConditioner::tiltAndFilter (int numChannels, int numSamples) noexc
 
         // Cutoffs follow their smoothers at most every 8 samples (and on the chunk's last).
         if (i % cutoffUpdateInterval == 0 || i == numSamples - 1)
-            setSidechainCutoffs (hp, lp);
-
-        for (int channel = 0; channel < numChannels; ++channel)
         {
-            auto* samples = data[channel];
-            const auto x = samples[i];
-            auto& low = tiltLow[(size_t) channel];
-            low = (1.0f - a) * x + a * low;
-            auto y = (x - low) * tiltGain + low;
-            y = highPass[(size_t) channel].processHighPass (y);
-            y = lowPass[(size_t) channel].processLowPass (y);
-            samples[i] = y;
+            const auto updates = cutoffUpdates;
+            setSidechainCutoffs (hp, lp);
+            if (cutoffUpdates != updates)
+            {
+                highPassPair.reloadCoefficients();
+                lowPassPair.reloadCoefficients();
+            }
         }
+
+        const Lanes x { left[i], right[i], 0.0f, 0.0f };
+        low = (1.0f - a) * x + a * low;
+        auto y = (x - low) * tiltGain + low;
+        y = highPassPair.processHighPass (y);
+        y = lowPassPair.processLowPass (y);
+        left[i] = y[0];
+        right[i] = y[1];
     }
+
+    tiltLow[0] = low[0];
+    if (stereo)
+        tiltLow[1] = low[1];
 }
+
 double SidechainConditioner::liftAt (double frequency) const noexcept
 {
     // The tilt is the one-pole low part plus the rest times the tilt gain.

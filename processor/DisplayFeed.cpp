@@ -3,24 +3,58 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
+
+#if defined(__linux__)
+ #include <sys/mman.h>
+#endif
 
 namespace zolv
 {
 namespace
 {
-constexpr std::align_val_t ringAlignment { 32 };
 constexpr size_t ringBytes = sizeof (DisplaySample) * (size_t) DisplayRing::capacity;
+
+#if defined(__linux__)
+// Pages of their own, faulted in here (not on the audio thread's first writes) and
+// handed back to the system when the ring goes, which a heap block of this size may not be.
+DisplaySample* allocateRing()
+{
+    auto* memory = ::mmap (nullptr, ringBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (memory == MAP_FAILED)
+        throw std::bad_alloc();
+    return static_cast<DisplaySample*> (memory);   // zeroed, page aligned
+}
+
+void freeRing (DisplaySample* buffer) noexcept
+{
+    ::munmap (buffer, ringBytes);
+}
+#else
+constexpr std::align_val_t ringAlignment { 32 };
+
+DisplaySample* allocateRing()
+{
+    auto* buffer = static_cast<DisplaySample*> (::operator new (ringBytes, ringAlignment));
+    std::memset (static_cast<void*> (buffer), 0, ringBytes);
+    return buffer;
+}
+
+void freeRing (DisplaySample* buffer) noexcept
+{
+    ::operator delete (static_cast<void*> (buffer), ringAlignment);
+}
+#endif
 } // namespace
 
 DisplayRing::DisplayRing()
-    : buffer (static_cast<DisplaySample*> (::operator new (ringBytes, ringAlignment)))
+    : buffer (allocateRing())
 {
-    std::memset (static_cast<void*> (buffer), 0, ringBytes);
 }
 
 DisplayRing::~DisplayRing()
 {
-    ::operator delete (static_cast<void*> (buffer), ringAlignment);
+    freeRing (buffer);
 }
 
 int DisplayRing::used (int write, int read) noexcept
@@ -124,3 +158,65 @@ void DisplayStaging::pushTo (DisplayRing& ring) noexcept
     capturing = carriesEnvelope = false;
 }
 } // namespace zolv::dsp
+
+namespace zolv
+{
+DisplayFeed::~DisplayFeed()
+{
+    close();
+}
+
+void DisplayFeed::open (int chunkCapacity)
+{
+    if (buffers != nullptr)
+        return;
+
+    auto made = std::make_unique<Buffers>();
+    made->staging.prepare (chunkCapacity);
+    published.store (made.get(), std::memory_order_seq_cst);
+    buffers = std::move (made);
+}
+
+void DisplayFeed::close() noexcept
+{
+    if (buffers == nullptr)
+        return;
+
+    // Either the audio thread sees the pointer gone, or this sees its chunk in
+    // progress and waits it out (both sides use sequentially consistent order).
+    published.store (nullptr, std::memory_order_seq_cst);
+    while (chunkInProgress.load (std::memory_order_seq_cst))
+        std::this_thread::yield();
+
+    buffers.reset();
+}
+
+void DisplayFeed::prepare (int chunkCapacity)
+{
+    if (buffers != nullptr)
+        buffers->staging.prepare (chunkCapacity);
+}
+
+dsp::DisplayStaging* DisplayFeed::beginChunk() noexcept
+{
+    chunkInProgress.store (true, std::memory_order_seq_cst);
+    current = published.load (std::memory_order_seq_cst);
+
+    if (current == nullptr)
+    {
+        chunkInProgress.store (false, std::memory_order_release);
+        return nullptr;
+    }
+
+    return &current->staging;
+}
+
+void DisplayFeed::endChunk() noexcept
+{
+    if (current != nullptr)
+        current->staging.pushTo (current->ring);
+
+    current = nullptr;
+    chunkInProgress.store (false, std::memory_order_release);
+}
+} // namespace zolv

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -101,3 +102,56 @@ private:
     bool carriesEnvelope = false;
 };
 } // namespace zolv::dsp
+
+namespace zolv
+{
+/** The display ring and the staging of one chunk, which exist only while a window
+    wants them: an instance without a window holds neither, and its audio thread
+    does nothing for the display. The message thread makes them when the first
+    window opens and frees them when the last one closes; the audio thread finds
+    them through one atomic pointer and never allocates or waits for them. */
+class DisplayFeed
+{
+public:
+    DisplayFeed() = default;
+    ~DisplayFeed();
+
+    DisplayFeed (const DisplayFeed&) = delete;
+    DisplayFeed& operator= (const DisplayFeed&) = delete;
+
+    /** Message thread. Makes the ring (if there is none) with room in the staging for
+        chunks of chunkCapacity samples; the audio thread publishes from its next chunk. */
+    void open (int chunkCapacity);
+
+    /** Message thread. Stops the publishing, waits for a chunk that is being published
+        (at most one chunk's processing) and frees the ring and the staging. */
+    void close() noexcept;
+
+    /** Message thread, while no chunk runs (prepareToPlay): room for chunks of
+        chunkCapacity samples, if the feed is open. */
+    void prepare (int chunkCapacity);
+
+    /** The consumer's side of the ring; nullptr while the feed is closed. */
+    DisplayRing* getRing() const noexcept { return buffers.get() != nullptr ? &buffers->ring : nullptr; }
+    bool isOpen() const noexcept { return buffers != nullptr; }
+
+    /** Audio thread: the staging for this chunk, or nullptr while the feed is closed.
+        A non-null result must be followed by endChunk before the chunk ends. */
+    dsp::DisplayStaging* beginChunk() noexcept;
+
+    /** Audio thread: pushes the chunk's records to the ring and lets a close go ahead. */
+    void endChunk() noexcept;
+
+private:
+    struct Buffers
+    {
+        DisplayRing ring;
+        dsp::DisplayStaging staging;
+    };
+
+    std::unique_ptr<Buffers> buffers;             // owned by the message thread
+    std::atomic<Buffers*> published { nullptr };  // what the audio thread may use
+    std::atomic<bool> chunkInProgress { false };
+    Buffers* current = nullptr;                   // audio thread, between begin and end
+};
+} // namespace zolv

@@ -35,8 +35,6 @@ ZOLVAPAudioProcessor::ZOLVAPAudioProcessor()
     for (auto* id : ids::all)
         parameters.addParameterListener (id, this);
 
-    trace.staging = &displayStaging;
-
     presetStore.beforeSave = [this] (juce::XmlElement& xml) { writeLearnProfileXml (xml); };
     presetStore.afterLoad = [this] (const juce::XmlElement& xml) { readLearnProfileXml (xml); };
 
@@ -83,7 +81,7 @@ void ZOLVAPAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     trace.gainTrace = trace.gains.data();
     trace.hits.assign ((size_t) chunkCapacity, Hit { 0, 0.0f });
     trace.numHits = 0;
-    displayStaging.prepare (chunkCapacity);
+    displayFeed.prepare (chunkCapacity);
 
     // The host is told a changed latency through the asynchronous update. A latency
     // still waiting for that update when the last release cancelled it is posted
@@ -212,7 +210,8 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
 
     // The editor's waveform shows the input after the input gain, also while bypassed.
     // (The engine takes a NaN or infinite sample for silence; the display is spared it here.)
-    trace.feedDisplay = displayActive.load (std::memory_order_relaxed);
+    trace.staging = displayActive.load (std::memory_order_relaxed) ? displayFeed.beginChunk() : nullptr;
+    trace.feedDisplay = trace.staging != nullptr;
     trace.wantsDetectorLevels = trace.feedDisplay;
     if (trace.feedDisplay)
     {
@@ -220,7 +219,7 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
             for (int i = 0; i < numSamples; ++i)
                 if (! std::isfinite (channels[channel][i]))
                     channels[channel][i] = 0.0f;
-        displayStaging.capture (channels[0], numSamples, params.mode);
+        trace.staging->capture (channels[0], numSamples, params.mode);
     }
     trace.numHits = 0;
 
@@ -248,7 +247,7 @@ void ZOLVAPAudioProcessor::processChunk (float* const* channels, int numChannels
     outputGain = newOutputGain;
 
     if (trace.feedDisplay)
-        displayStaging.pushTo (displayRing);
+        displayFeed.endChunk();
 }
 
 //==============================================================================
@@ -298,8 +297,10 @@ void ZOLVAPAudioProcessor::parameterChanged (const juce::String& parameterID, fl
     slots.parameterChanged (parameterID);
 }
 
-void ZOLVAPAudioProcessor::editorOpened() noexcept
+void ZOLVAPAudioProcessor::editorOpened()
 {
+    // The ring and the staging are made for the first window, before the feed runs.
+    displayFeed.open (std::max (chunkCapacity, minimumChunkCapacity));
     ++openEditorCount;
     displayActive.store (true);
 }
@@ -310,6 +311,7 @@ void ZOLVAPAudioProcessor::editorClosed() noexcept
     {
         openEditorCount.store (0);
         displayActive.store (false);
+        displayFeed.close();
     }
 }
 

@@ -83,9 +83,9 @@ public:
     void handleAsyncUpdate() override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
-    /** The editor calls these as it opens and closes; the display feed runs while
-        at least one editor is open. */
-    void editorOpened() noexcept;
+    /** The editor calls these as it opens and closes (message thread); the display
+        feed exists and runs while at least one editor is open. */
+    void editorOpened();
     void editorClosed() noexcept;
     bool isDisplayActive() const noexcept { return displayActive.load(); }
     /** Switches the display feed back on while an editor is open (something may have
@@ -107,8 +107,9 @@ public:
     void loadLearnProfile (const zolv::LearnProfile& profile) { engine.getLearn().loadProfile (profile); }
     zolv::LearnProfile getLearnProfileForSaving() const { return engine.getLearn().getProfileForSaving(); }
 
-    /** The input and detector envelope, sample by sample, while an editor is open. */
-    zolv::DisplayRing& getDisplayRing() noexcept { return displayRing; }
+    /** The input and detector envelope, sample by sample, while an editor is open;
+        nullptr while none is (message thread). */
+    zolv::DisplayRing* getDisplayRing() noexcept { return displayFeed.getRing(); }
 
     /** A gate opening of the last chunk: where in the chunk (as the output hears it)
         and the judged instrument score at that moment.
@@ -211,8 +212,7 @@ private:
     zolv::dsp::BypassFade bypassFade;
     zolv::dsp::GateEngine engine { [this] { notifyEditorOfChange(); } };
     juce::AudioBuffer<float> dryScratch;
-    zolv::DisplayRing displayRing;
-    zolv::dsp::DisplayStaging displayStaging;
+    zolv::DisplayFeed displayFeed;
     ChunkTrace trace;
 
     // Set for the blocks a host hands to processBlockBypassed (audio thread).

@@ -529,3 +529,46 @@ TEST_F (ProcessorShell, EditorPresenceDrivesTheDisplayFeed)
     editor.reset();
     EXPECT_FALSE (processor.isDisplayActive());
 }
+
+TEST_F (ProcessorShell, DisplayRingExistsOnlyWhileAWindowIsOpen)
+{
+    prepare (48000.0, 512, false);
+    setParameter (processor, "Mode", 1.0f);   // "Kick": records carry the envelope too
+    auto block = makeNoise (2, 512);
+    juce::MidiBuffer midi;
+
+    // An instance without a window has no ring, and processing does not make one.
+    processor.processBlock (block, midi);
+    EXPECT_EQ (processor.getDisplayRing(), nullptr);
+
+    // The first window makes it; the next block is published into it as processed.
+    processor.editorOpened();
+    auto* ring = processor.getDisplayRing();
+    ASSERT_NE (ring, nullptr);
+    EXPECT_EQ (ring->getNumReady(), 0);
+    const auto input = makeNoise (2, 512, 7);
+    block.makeCopyOf (input);
+    processor.processBlock (block, midi);
+    std::vector<zolv::DisplaySample> records (1024);
+    ASSERT_EQ (ring->read (records.data(), 1024), 512);
+    for (int i = 0; i < 512; i += 97)
+    {
+        EXPECT_EQ (records[(size_t) i].input, input.getSample (0, i)) << i;
+        EXPECT_EQ (records[(size_t) i].flags, zolv::DisplaySample::hasInput | zolv::DisplaySample::hasEnvelope);
+    }
+
+    // A second window shares it; it goes with the last one, and a later window starts empty.
+    processor.editorOpened();
+    processor.editorClosed();
+    EXPECT_EQ (processor.getDisplayRing(), ring);
+    processor.editorClosed();
+    EXPECT_EQ (processor.getDisplayRing(), nullptr);
+    processor.processBlock (block, midi);
+
+    processor.editorOpened();
+    ASSERT_NE (processor.getDisplayRing(), nullptr);
+    EXPECT_EQ (processor.getDisplayRing()->getNumReady(), 0);
+    processor.processBlock (block, midi);
+    EXPECT_EQ (processor.getDisplayRing()->getNumReady(), 512);
+    processor.editorClosed();
+}

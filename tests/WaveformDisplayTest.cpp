@@ -64,8 +64,16 @@ struct DisplayRig
     explicit DisplayRig (double sampleRate = 48000.0)
     {
         processor.setRateAndBufferSizeDetails (sampleRate, 512);
+        processor.editorOpened();   // the display ring exists while a window is open
         display = std::make_unique<WaveformDisplay> (processor);
         display->setSize (displayWidth, displayHeight);
+    }
+
+    ~DisplayRig()
+    {
+        display.reset();
+        if (processor.getOpenEditorCount() > 0)
+            processor.editorClosed();
     }
 
     void push (int count, float input = 0.5f, float envelope = 0.25f,
@@ -97,7 +105,7 @@ struct DisplayRig
         ASSERT_TRUE (display->isFeedStarted());
     }
 
-    zolv::DisplayRing& ring() { return processor.getDisplayRing(); }
+    zolv::DisplayRing& ring() { return *processor.getDisplayRing(); }
     int inputCount() const { return display->getHistory().getInputCount(); }
 
     ZOLVAPAudioProcessor processor;
@@ -514,8 +522,7 @@ TEST (WaveformDisplay, RepaintsKeepToTheFramePeriod)
 
 TEST (WaveformDisplay, IdleDisplayRearmsTheFeedEvery15Frames)
 {
-    DisplayRig rig;
-    rig.processor.editorOpened();
+    DisplayRig rig;   // its editor is open
 
     rig.frames (14);
     EXPECT_EQ (rig.display->getFeedRearmCount(), 0);
@@ -659,4 +666,72 @@ TEST (WaveformDisplay, PaintFollowsNewLevelsAndLineSettings)
     rig.processor.getTuningValues().set (zolv::wThick, 10.0f);
     rig.frame();
     EXPECT_TRUE (isNear (snapshot().getPixelAt (x, row (-50.0f) - 4), envelope, 8));
+}
+
+TEST (WaveformDisplay, FramesPaintedFromKeptShapesMatchAFreshPaint)
+{
+    // Paints reuse the shapes of earlier frames while the plot only scrolls or moves on
+    // by whole columns; now and then a paint from scratch must give the same pixels.
+    const auto paint = [] (WaveformDisplay& display)
+    {
+        juce::Image image (juce::Image::ARGB, displayWidth, displayHeight, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        display.paintEntireComponent (g, false);
+        return image;
+    };
+
+    const auto largestDifference = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int largest = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                      std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+            }
+        return largest;
+    };
+
+    for (const float spanMs : { 300.0f, 5000.0f, 12000.0f })
+    {
+        DisplayRig rig;
+        rig.processor.getTuningValues().set (zolv::graphSpd, spanMs);
+        zolv::test::setParameter (rig.processor, "Mode", 1.0f);
+        zolv::test::setParameter (rig.processor, "Threshold", -24.0f);
+        rig.startFeed();
+
+        // Jagged hits of changing strength, and every 40 frames a gap (the host stalls)
+        // that breaks the curves into pieces.
+        juce::Random random (5);
+        int largest = 0, compared = 0;
+
+        for (int frame = 0; frame < 240; ++frame)
+        {
+            if (frame % 40 < 34)
+            {
+                std::vector<DisplaySample> records ((size_t) samplesPerFrame);
+                const auto strength = 0.05f + 0.9f * random.nextFloat();
+                for (auto& r : records)
+                    r = { strength * (random.nextFloat() * 2.0f - 1.0f), 0.6f * strength,
+                          DisplaySample::hasInput | DisplaySample::hasEnvelope };
+                ASSERT_EQ (rig.ring().push (records.data(), samplesPerFrame), samplesPerFrame);
+            }
+
+            rig.frame();
+            const auto kept = paint (*rig.display);
+
+            if (frame % 11 == 10)
+            {
+                rig.display->dropPaintCaches();
+                largest = std::max (largest, largestDifference (kept, paint (*rig.display)));
+                ++compared;
+            }
+        }
+
+        // Kept shapes are moved in steps of 1/256 pixel, which may shift an edge's
+        // shade by a level or two.
+        EXPECT_LE (largest, 3) << spanMs << " ms";
+        EXPECT_GT (compared, 20);
+    }
 }

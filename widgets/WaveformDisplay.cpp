@@ -115,7 +115,9 @@ void WaveformDisplay::timerCallback()
 
 void WaveformDisplay::runFrame()
 {
-    updateFrame (juce::Time::getMillisecondCounterHiRes(), isShowing());
+    // Asked only when an idle display may re-arm the feed: on Linux every call is a
+    // round trip to the X server.
+    updateFrame (juce::Time::getMillisecondCounterHiRes(), [this] { return isShowing(); });
 }
 
 void WaveformDisplay::requestRefreshKind (RefreshKind kind)
@@ -168,6 +170,11 @@ void WaveformDisplay::anchorAtNewest() noexcept
 //==============================================================================
 void WaveformDisplay::updateFrame (double nowMs, bool onScreen)
 {
+    updateFrame (nowMs, [onScreen] { return onScreen; });
+}
+
+void WaveformDisplay::updateFrame (double nowMs, const std::function<bool()>& isOnScreen)
+{
     auto& tuning = processor.getTuningValues();
     const auto sampleRate = std::max (1.0, processor.getSampleRate());
     const auto windowSamples = currentWindowSamples();
@@ -200,7 +207,9 @@ void WaveformDisplay::updateFrame (double nowMs, bool onScreen)
     const auto bypassed = isBypassed();
     const auto showEnvelope = mode != 0 && ! bypassed;
 
-    const auto pulled = feed.pull (processor.getDisplayRing(), sampleRate, dt, history);
+    // The processor has a ring while an editor is open, which it always is around a display.
+    auto* ring = processor.getDisplayRing();
+    const auto pulled = ring != nullptr ? feed.pull (*ring, sampleRate, dt, history) : WaveformFeed::Pull {};
 
     // Once the feed runs, every frame moves the plot.
     if (pulled.samples > 0)
@@ -226,7 +235,7 @@ void WaveformDisplay::updateFrame (double nowMs, bool onScreen)
     if (history.updateOrdered (windowSamples, numColumns))
         changed = true;
 
-    const auto active = updateActivity (pulled.consumed, changed, onScreen);
+    const auto active = updateActivity (pulled.consumed, changed, isOnScreen);
 
     if (const auto fps = active ? activeFramesPerSecond : idleFramesPerSecond; fps != framesPerSecond)
     {
@@ -263,7 +272,7 @@ void WaveformDisplay::restartForGraphToggle (int toggle, int windowSamples, int 
     requestRefreshKind (toggle == 2 ? RefreshKind::verticalBlank : RefreshKind::timer);
 }
 
-bool WaveformDisplay::updateActivity (bool consumed, bool changed, bool onScreen)
+bool WaveformDisplay::updateActivity (bool consumed, bool changed, const std::function<bool()>& isOnScreen)
 {
     if (consumed)
     {
@@ -278,13 +287,14 @@ bool WaveformDisplay::updateActivity (bool consumed, bool changed, bool onScreen
     // The processor's feed can go off while this display still shows (an editor
     // closing on one thread as another opens on a second); an idle display switches
     // it back on now and then.
-    if (onScreen && idleFrames % rearmIntervalFrames == 0 && processor.getOpenEditorCount() > 0)
+    if (idleFrames % rearmIntervalFrames == 0 && processor.getOpenEditorCount() > 0 && isOnScreen())
     {
         processor.reactivateDisplay();
         ++feedRearmCount;
     }
 
-    return processor.getDisplayRing().getNumReady() > 0 || inputVisibility > visibleAbove
+    const auto* ring = processor.getDisplayRing();
+    return (ring != nullptr && ring->getNumReady() > 0) || inputVisibility > visibleAbove
         || envelopeVisibility > visibleAbove || changed;
 }
 
@@ -428,7 +438,6 @@ void WaveformDisplay::paintLevels (juce::Graphics& g, const PlotGeometry& geomet
     const auto n = geometry.numColumns;
     const auto cached = history.isOrderedValidFor (currentWindowSamples(), n);
     const auto fraction = (float) (cached ? history.getOrderedFraction() : scrollFraction);
-    const auto slide = juce::AffineTransform::translation (-geometry.columnSpacing * fraction, 0.0f);
     const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto mode = currentMode();
 
@@ -436,19 +445,17 @@ void WaveformDisplay::paintLevels (juce::Graphics& g, const PlotGeometry& geomet
     // never matches a built copy, so the shapes are rebuilt once levels arrive.
     const auto version = cached ? history.getOrderedVersion() : std::uint64_t { 0 };
 
+    // Whole columns completed since the curves were built let them move on instead.
+    const auto layout = cached ? history.getOrderedLayout() : std::uint64_t { 0 };
+    const auto completed = cached ? history.getOrderedCompleted() : std::uint64_t { 0 };
+    const auto dx = -geometry.columnSpacing * fraction;
+
     if (cached)
-    {
-        const CurveShape::Key key { version, n, geometry.columnSpacing, geometry.bottom,
-                                    inputSmoothing, inputLineThickness, pixelScale, false };
+        inputCurve.update ({ version, n, geometry.columnSpacing, geometry.bottom, inputSmoothing, inputLineThickness,
+                             pixelScale, false },
+                           layout, completed, history.getOrderedInput(), geometry, true);
 
-        if (! inputShape.isCurrent (key))
-        {
-            smoothCurve (history.getOrderedInput(), inputSmoothing, smoothedLevels);
-            inputShape.rebuild (key, smoothedLevels, geometry, true, curvePoints);
-        }
-    }
-
-    if (cached && ! inputShape.getArea().isEmpty() && inputVisibility > visibleAbove)
+    if (cached && inputCurve.hasArea() && inputVisibility > visibleAbove)
     {
         const auto fill = colours::waveformInputFill;
 
@@ -457,22 +464,22 @@ void WaveformDisplay::paintLevels (juce::Graphics& g, const PlotGeometry& geomet
             const juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (layerClip (geometry, thresholdY - layerTop));
             g.setColour (fill.withAlpha (alphaFor (0.92f * inputVisibility)));
-            g.fillPath (inputShape.getArea(), slide);
+            inputCurve.fillArea (g, dx);
         }
 
         {
             const juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (layerClip (geometry, geometry.bottom - layerTop + 12.0f));
             g.setColour (fill.withAlpha (alphaFor (0.5f * inputVisibility)));
-            g.fillPath (inputShape.getArea(), slide);
+            inputCurve.fillArea (g, dx);
         }
 
-        if (inputShape.hasLine())
+        if (inputCurve.getNumSegments() > 0)
         {
             const juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (layerClip (geometry, geometry.bottom - layerTop));
             g.setColour (colours::waveformInputLine.withAlpha (alphaFor (inputVisibility)));
-            g.fillPath (inputShape.getOutline(), slide);
+            inputCurve.fillLine (g, dx);
         }
     }
 
@@ -483,32 +490,34 @@ void WaveformDisplay::paintLevels (juce::Graphics& g, const PlotGeometry& geomet
         const CurveShape::Key key { version, n, geometry.columnSpacing, geometry.bottom, roundness * 0.18f + 0.28f,
                                     std::clamp (tuning.get (wThick), 1.0f, 10.0f), pixelScale, mode != 0 };
 
-        if (! envelopeShape.isCurrent (key))
-        {
-            if (cached)
-                envelopeLevels.assign (history.getOrderedEnvelope().begin(), history.getOrderedEnvelope().end());
-            else
-                envelopeLevels.assign ((size_t) n, std::numeric_limits<float>::quiet_NaN());
+        if (cached)
+            envelopeLevels.assign (history.getOrderedEnvelope().begin(), history.getOrderedEnvelope().end());
+        else
+            envelopeLevels.assign ((size_t) n, std::numeric_limits<float>::quiet_NaN());
 
-            // In the drum modes the envelope is one unbroken line, resting on the
-            // floor where there is no data.
-            if (key.floorForGaps)
-                for (auto& level : envelopeLevels)
-                    if (! std::isfinite (level))
-                        level = levelScale::floorDb;
+        // In the drum modes the envelope is one unbroken line, resting on the floor
+        // where there is no data.
+        if (key.floorForGaps)
+            for (auto& level : envelopeLevels)
+                if (! std::isfinite (level))
+                    level = levelScale::floorDb;
 
-            smoothCurve (envelopeLevels, key.smoothing, smoothedLevels);
-            envelopeShape.rebuild (key, smoothedLevels, geometry, false, curvePoints);
-        }
+        envelopeCurve.update (key, layout, completed, envelopeLevels, geometry, false);
 
-        if (envelopeShape.getNumSegments() > 0 && envelopeVisibility > visibleAbove)
+        if (envelopeCurve.getNumSegments() > 0 && envelopeVisibility > visibleAbove)
         {
             const juce::Graphics::ScopedSaveState clip (g);
             g.reduceClipRegion (layerClip (geometry, geometry.bottom - layerTop));
             g.setColour (colours::waveformEnvelope.withAlpha (alphaFor (envelopeVisibility)));
-            g.fillPath (envelopeShape.getOutline(), slide);
+            envelopeCurve.fillLine (g, dx);
         }
     }
+}
+
+void WaveformDisplay::dropPaintCaches() noexcept
+{
+    inputCurve.invalidate();
+    envelopeCurve.invalidate();
 }
 
 void WaveformDisplay::paintEdgeFades (juce::Graphics& g) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/ScrollingCurve.h"
 #include "widgets/ThresholdGesture.h"
 #include "widgets/WaveformFeed.h"
 #include "widgets/WaveformHistory.h"
@@ -7,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -43,8 +45,8 @@ public:
         into the history, fades the layers in or out, picks the frame rate and repaints
         when something moved. nowMs is a high-resolution millisecond clock; onScreen
         says whether the display is showing, which the re-arming of an idle feed
-        needs. The timer and the vertical blank call it with the real clock and
-        isShowing(). */
+        needs. The timer and the vertical blank call it with the real clock and ask
+        isShowing() only when that is needed. */
     void updateFrame (double nowMs, bool onScreen);
 
     /** Samples the plot spans: "GRAPH SPD" milliseconds (100 to 30000) at the sample
@@ -64,6 +66,9 @@ public:
     /** How often an idle display has asked the processor to switch its feed back on. */
     int getFeedRearmCount() const noexcept                  { return feedRearmCount; }
 
+    /** Forgets the shapes kept from earlier paints; the next paint builds them afresh. */
+    void dropPaintCaches() noexcept;
+
     static constexpr int activeFramesPerSecond = 60;
     static constexpr int idleFramesPerSecond = 20;
     static constexpr int rearmIntervalFrames = 15;
@@ -72,13 +77,14 @@ private:
     void timerCallback() override;
     void handleAsyncUpdate() override;
     void runFrame();
+    void updateFrame (double nowMs, const std::function<bool()>& isOnScreen);
 
     void requestRefreshKind (RefreshKind kind);
     void applyRefreshKind (RefreshKind kind);
     void resetFrameClock() noexcept;
 
     void restartForGraphToggle (int toggle, int windowSamples, int numColumns);
-    bool updateActivity (bool consumed, bool changed, bool onScreen);
+    bool updateActivity (bool consumed, bool changed, const std::function<bool()>& isOnScreen);
     void anchorAtNewest() noexcept;
     void advanceScroll (int windowSamples, int numColumns) noexcept;
     bool fadeVisibility (bool inputTarget, bool envelopeTarget, double dtSeconds) noexcept;
@@ -132,10 +138,9 @@ private:
 
     // Reused by every paint.
     juce::Path framePath;
-    CurveShape inputShape, envelopeShape;
+    ScrollingCurve inputCurve, envelopeCurve;
     juce::ColourGradient leftFade, rightFade;
-    std::vector<juce::Point<float>> curvePoints;
-    std::vector<float> envelopeLevels, smoothedLevels;
+    std::vector<float> envelopeLevels;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformDisplay)
 };

@@ -84,6 +84,7 @@ void WaveformHistory::completeColumns() noexcept
             columnWriteIndex = 0;
 
         columnsChanged = true;
+        ++completedColumns;
     }
 
     columnFraction = std::clamp (columnSamples / samplesPerColumn, 0.0, maxFraction);
@@ -112,6 +113,7 @@ void WaveformHistory::rebuildColumns (int windowSamples, int numColumns, int win
     builtWindow = windowSamples;
     builtColumns = numColumns;
     columnsChanged = true;
+    ++layout;
 
     windowEnd = ((windowEnd % capacity) + capacity) % capacity;
     const auto windowStart = (windowEnd - window + capacity) % capacity;
@@ -210,6 +212,8 @@ bool WaveformHistory::updateOrdered (int windowSamples, int numColumns)
     orderedValid = true;
     columnsChanged = false;
     ++orderedVersion;
+    orderedCompleted = completedColumns;
+    orderedLayout = layout;
     return true;
 }
 } // namespace zolv

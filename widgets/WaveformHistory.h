@@ -62,6 +62,12 @@ public:
     double getOrderedFraction() const noexcept { return orderedFraction; }
     /** Changes whenever the ordered levels change (not when only the fraction moves). */
     std::uint64_t getOrderedVersion() const noexcept { return orderedVersion; }
+    /** Columns completed before the ordered copy was made, counted since the columns
+        were last built: two copies of one layout differ by that many columns moved
+        on (dropped at the oldest end, added at the newest). */
+    std::uint64_t getOrderedCompleted() const noexcept { return orderedCompleted; }
+    /** Changes whenever the columns are built afresh (a new window, width or clear). */
+    std::uint64_t getOrderedLayout() const noexcept { return orderedLayout; }
 
     /** The slot the next sample goes to. */
     int getWritePosition() const noexcept { return writePos; }
@@ -86,11 +92,13 @@ private:
     double columnFraction = 0.0;
     int builtWindow = 0, builtColumns = 0;
     bool columnsChanged = true;   // a column was completed or rebuilt since the last ordered copy
+    std::uint64_t completedColumns = 0, layout = 0;
 
     std::vector<float> orderedInput, orderedEnvelope;
     int orderedWindow = 0, orderedColumns = 0;
     double orderedFraction = 0.0;
     bool orderedValid = false;
     std::uint64_t orderedVersion = 0;
+    std::uint64_t orderedCompleted = 0, orderedLayout = 0;
 };
 } // namespace zolv

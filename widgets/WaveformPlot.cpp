@@ -88,6 +88,12 @@ int addRun (const std::vector<juce::Point<float>>& run, float fillBase, juce::Pa
 int buildCurvePaths (const std::vector<float>& levels, const PlotGeometry& geometry, float fraction,
                      std::vector<juce::Point<float>>& points, juce::Path& stroke, juce::Path* fill)
 {
+    return buildCurvePaths (levels, 0, levels.size(), geometry, fraction, points, stroke, fill);
+}
+
+int buildCurvePaths (const std::vector<float>& levels, size_t first, size_t end, const PlotGeometry& geometry,
+                     float fraction, std::vector<juce::Point<float>>& points, juce::Path& stroke, juce::Path* fill)
+{
     stroke.clear();
 
     if (fill != nullptr)
@@ -97,7 +103,7 @@ int buildCurvePaths (const std::vector<float>& levels, const PlotGeometry& geome
     int segments = 0;
     const auto s = geometry.columnSpacing;
 
-    for (size_t k = 0; k < levels.size(); ++k)
+    for (auto k = first; k < std::min (end, levels.size()); ++k)
     {
         const auto level = levels[k];
 
@@ -127,7 +133,13 @@ bool CurveShape::Key::operator== (const Key& other) const noexcept
 void CurveShape::rebuild (const Key& key, const std::vector<float>& smoothedLevels, const PlotGeometry& geometry,
                           bool withArea, std::vector<juce::Point<float>>& points)
 {
-    segments = buildCurvePaths (smoothedLevels, geometry, 0.0f, points, line, withArea ? &area : nullptr);
+    rebuild (key, smoothedLevels, 0, smoothedLevels.size(), geometry, withArea, points);
+}
+
+void CurveShape::rebuild (const Key& key, const std::vector<float>& smoothedLevels, size_t first, size_t end,
+                          const PlotGeometry& geometry, bool withArea, std::vector<juce::Point<float>>& points)
+{
+    segments = buildCurvePaths (smoothedLevels, first, end, geometry, 0.0f, points, line, withArea ? &area : nullptr);
 
     if (! withArea)
         area.clear();
@@ -141,5 +153,6 @@ void CurveShape::rebuild (const Key& key, const std::vector<float>& smoothedLeve
 
     builtFor = key;
     valid = true;
+    ++version;
 }
 } // namespace zolv

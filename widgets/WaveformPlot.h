@@ -44,6 +44,11 @@ void smoothCurve (const std::vector<float>& values, float amount, std::vector<fl
 int buildCurvePaths (const std::vector<float>& levels, const PlotGeometry& geometry, float fraction,
                      std::vector<juce::Point<float>>& points, juce::Path& stroke, juce::Path* fill);
 
+/** The same for the columns first .. end - 1 alone, each where it sits in the whole
+    curve: a piece that starts or ends inside a run starts or ends there. */
+int buildCurvePaths (const std::vector<float>& levels, size_t first, size_t end, const PlotGeometry& geometry,
+                     float fraction, std::vector<juce::Point<float>>& points, juce::Path& stroke, juce::Path* fill);
+
 /** One curve's paths with the scroll fraction left out: the line, its stroke outline
     and, if wanted, the area under it. Between two completed columns the plot only
     slides left, so the paths are drawn translated by the fraction and rebuilt only
@@ -70,6 +75,10 @@ public:
     void rebuild (const Key& key, const std::vector<float>& smoothedLevels, const PlotGeometry& geometry,
                   bool withArea, std::vector<juce::Point<float>>& points);
 
+    /** Builds the paths of the columns first .. end - 1 only. */
+    void rebuild (const Key& key, const std::vector<float>& smoothedLevels, size_t first, size_t end,
+                  const PlotGeometry& geometry, bool withArea, std::vector<juce::Point<float>>& points);
+
     /** Forces the next isCurrent to fail. */
     void invalidate() noexcept { valid = false; }
 
@@ -78,11 +87,14 @@ public:
     bool hasLine() const noexcept { return ! line.isEmpty(); }
     /** Line or curve segments in the line (a lone point has none). */
     int getNumSegments() const noexcept { return segments; }
+    /** Changes with every rebuild. */
+    std::uint64_t getVersion() const noexcept { return version; }
 
 private:
     Key builtFor;
     bool valid = false;
     juce::Path line, area, outline;
     int segments = 0;
+    std::uint64_t version = 0;
 };
 } // namespace zolv

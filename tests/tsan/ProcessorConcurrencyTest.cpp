@@ -211,11 +211,13 @@ public:
     }
 
     /** Runs the steps round-robin for the given wall time; returns the rounds completed. */
-    int runFor (std::chrono::milliseconds duration)
+    /** Rounds for at least the duration, and at least minimumRounds however long they
+        take: on a busy machine a round can outlast the whole duration. */
+    int runFor (std::chrono::milliseconds duration, int minimumRounds = 0)
     {
         const auto end = Clock::now() + duration;
         int rounds = 0;
-        while (Clock::now() < end)
+        while (Clock::now() < end || rounds < minimumRounds)
         {
             runRound();
             ++rounds;
@@ -368,8 +370,8 @@ private:
         the learn status, the slot flags, the latency and the tuning values. */
     void readAsEditor()
     {
-        auto& ring = processor.getDisplayRing();
-        displayRecordsRead += ring.read (displayRecords.data(), (int) displayRecords.size());
+        if (auto* ring = processor.getDisplayRing())
+            displayRecordsRead += ring->read (displayRecords.data(), (int) displayRecords.size());
 
         [[maybe_unused]] const auto status = processor.getLearnStatus().read();
         [[maybe_unused]] const auto stateA = processor.isStateA();
@@ -434,7 +436,7 @@ TEST_F (ProcessorUnderConcurrentUse, MessageThreadWorkWhileAudioRuns)
     AudioThread audio (processor, material, maximumBlockSize, false);
 
     audio.start();
-    const auto rounds = messageThread.runFor (std::chrono::milliseconds (2500));
+    const auto rounds = messageThread.runFor (std::chrono::milliseconds (2500), 2);
     audio.stop();
     messageThread.closeEditor();
     runMessageLoop();

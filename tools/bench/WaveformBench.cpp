@@ -9,8 +9,9 @@
 // Cost of one frame of the waveform display on the message thread: the frame update
 // (800 new records at 60 frames per second, 48 kHz) and a paint of the 304 x 224
 // display into an image, in "Kick" so the envelope is drawn, with a full history and
-// the plot spanning 30 s (all of it) and 5 s (the default). The time per iteration is
-// the time per frame; a frame has about 16 ms.
+// the plot spanning 100 ms to 30 s (all of it; 5 s is the default): from many columns
+// completed per frame to one every six frames. The time per iteration is the time per
+// frame; a frame has about 16 ms.
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -47,6 +48,7 @@ struct FullDisplay
     explicit FullDisplay (float graphSpanMs = 30000.0f)
     {
         processor.setRateAndBufferSizeDetails (sampleRate, 512);
+        processor.editorOpened();
         auto& parameters = processor.getValueTreeState();
         parameters.getParameter ("Mode")->setValueNotifyingHost (parameters.getParameterRange ("Mode").convertTo0to1 (1.0f));
         parameters.getParameter ("Threshold")->setValueNotifyingHost (parameters.getParameterRange ("Threshold").convertTo0to1 (-24.0f));
@@ -68,7 +70,7 @@ struct FullDisplay
         {
             const auto offset = (size_t) (position % (int) records.size());
             const auto piece = std::min (count - done, (int) (records.size() - offset));
-            processor.getDisplayRing().push (records.data() + offset, piece);
+            processor.getDisplayRing()->push (records.data() + offset, piece);
             position += piece;
             done += piece;
         }
@@ -125,5 +127,5 @@ static void waveformRebuildBenchmark (benchmark::State& state)
     }
 }
 
-BENCHMARK (waveformFrameBenchmark)->ArgName ("span_ms")->Arg (30000)->Arg (5000)->MinTime (0.5)->Unit (benchmark::kMicrosecond);
+BENCHMARK (waveformFrameBenchmark)->ArgName ("span_ms")->Arg (100)->Arg (1000)->Arg (5000)->Arg (10000)->Arg (20000)->Arg (30000)->MinTime (0.5)->Unit (benchmark::kMicrosecond);
 BENCHMARK (waveformRebuildBenchmark)->MinTime (0.5)->Unit (benchmark::kMicrosecond);
