@@ -57,7 +57,6 @@ public:
             flag.store (false);
     }
 
-private:
     /** Without the framework's lock, which isThisTheMessageThread takes: this runs on the
         audio thread too. */
     static bool isMessageThread() noexcept
@@ -66,6 +65,7 @@ private:
         return manager != nullptr && manager->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
     }
 
+private:
     static int indexOf (const juce::String& parameterId) noexcept
     {
         for (size_t i = 0; i < ids::all.size(); ++i)

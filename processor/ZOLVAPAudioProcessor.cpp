@@ -378,10 +378,13 @@ void ZOLVAPAudioProcessor::setCurrentProgram (int index)
     if (xml == nullptr)
         return;
 
-    // The live "Bypass" stays, as in the window, and so does every value the host holds: a
-    // host may deliver the program after values it set since choosing it, and would not
-    // hear of what the program changed there. They go into the preset's values rather than
-    // back after them, so the audio never hears the preset's own for a block.
+    // The live "Bypass" stays, as in the window. A program delivered off the message thread
+    // keeps every value the host holds too: a host that gathers its changes may deliver the
+    // program after values it set since choosing it, and the wrapper cannot tell it at once
+    // what the program changed there (JUCE's own host never hears it). On the message thread
+    // the host hears every change as it is made, and the program loads whole. Kept values go
+    // into the preset's values rather than back after them, so the audio never hears the
+    // preset's own for a block.
     for (auto* param : xml->getChildWithTagNameIterator (treeIds::param))
         if (param->getStringAttribute (treeIds::id) == ids::bypass)
             param->setAttribute (treeIds::value, raw.bypass->load() > 0.5f ? 1.0 : 0.0);
@@ -390,15 +393,18 @@ void ZOLVAPAudioProcessor::setCurrentProgram (int index)
     const auto presetValues = slots.getDirtyTracker().normalisedValuesOf (juce::ValueTree::fromXml (*xml));
 
     bool keptHostValues = false;
-    for (auto* param : xml->getChildWithTagNameIterator (treeIds::param))
+    if (! HostHeldValues::isMessageThread())
     {
-        const auto id = param->getStringAttribute (treeIds::id);
-        if (id != ids::bypass && hostHeld.isHeld (id))
-            if (const auto* live = parameters.getRawParameterValue (id))
-            {
-                param->setAttribute (treeIds::value, (double) live->load());
-                keptHostValues = true;
-            }
+        for (auto* param : xml->getChildWithTagNameIterator (treeIds::param))
+        {
+            const auto id = param->getStringAttribute (treeIds::id);
+            if (id != ids::bypass && hostHeld.isHeld (id))
+                if (const auto* live = parameters.getRawParameterValue (id))
+                {
+                    param->setAttribute (treeIds::value, (double) live->load());
+                    keptHostValues = true;
+                }
+        }
     }
 
     const auto slot = slots.getActiveSlot();

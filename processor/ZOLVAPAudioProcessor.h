@@ -63,8 +63,10 @@ public:
 
     /** Loads a factory preset as the window does: every parameter from the preset but the
         live "Bypass", its learn profile, and the active slot's preset reference with a
-        fresh baseline. A value the host holds (set off the message thread since the last
-        session) stays too, and the slot is dirty for it where it differs from the preset.
+        fresh baseline. Delivered off the message thread, where the host cannot hear at once
+        what the program changes, it also keeps every value the host holds (set off the
+        message thread since the last session), and the slot is dirty for those that differ
+        from the preset.
         An index out of range, or a preset that cannot be read, changes nothing. */
     void setCurrentProgram (int index) override;
 

@@ -177,7 +177,8 @@ TEST (FactoryPrograms, AProgramLoadsWithoutThePresetFolder)
 // chosen before values arrives after them, and the host never hears what it changed there.
 // Values the host set off the message thread stay through such a program (and are in the
 // state taken after it); values set on the message thread, or restored with a session, are
-// the program's to replace.
+// the program's to replace, and so is everything when the program comes on the message
+// thread, where the host hears each change.
 TEST (FactoryPrograms, AProgramKeepsTheValuesTheHostSetOffTheMessageThread)
 {
     enum class SetOn { messageThread, hostThread, audioThread };
@@ -186,13 +187,15 @@ TEST (FactoryPrograms, AProgramKeepsTheValuesTheHostSetOffTheMessageThread)
         const char* label;
         SetOn setOn;
         bool sessionRestoredBetween;
+        bool programOnMessageThread;
         bool valuesKept;
     };
     const Case cases[] {
-        { "handed over off the message thread", SetOn::hostThread, false, true },
-        { "automation on the audio thread", SetOn::audioThread, false, true },
-        { "set on the message thread", SetOn::messageThread, false, false },
-        { "off the message thread, then a session restored", SetOn::hostThread, true, false },
+        { "handed over off the message thread", SetOn::hostThread, false, false, true },
+        { "automation on the audio thread", SetOn::audioThread, false, false, true },
+        { "set on the message thread", SetOn::messageThread, false, false, false },
+        { "off the message thread, then a session restored", SetOn::hostThread, true, false, false },
+        { "off the message thread, the program on it", SetOn::hostThread, false, true, false },
     };
     constexpr int program = 7;
 
@@ -255,7 +258,10 @@ TEST (FactoryPrograms, AProgramKeepsTheValuesTheHostSetOffTheMessageThread)
         if (c.sessionRestoredBetween)
             restore (processor, session);
 
-        offTheMessageThread ([&] { processor.setCurrentProgram (program); });
+        if (c.programOnMessageThread)
+            processor.setCurrentProgram (program);
+        else
+            offTheMessageThread ([&] { processor.setCurrentProgram (program); });
 
         ZOLVAPAudioProcessor reopened;
         restore (reopened, documentOf (processor));
