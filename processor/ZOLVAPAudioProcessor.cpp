@@ -17,6 +17,10 @@ using namespace zolv;
 namespace
 {
 constexpr int minimumChunkCapacity = 32768;
+
+// The instance applying a program or a session on this thread, if one is: those changes
+// are its own, not the host's.
+thread_local const ZOLVAPAudioProcessor* applyingValuesOf = nullptr;
 } // namespace
 
 ZOLVAPAudioProcessor::ZOLVAPAudioProcessor()
@@ -28,7 +32,7 @@ ZOLVAPAudioProcessor::ZOLVAPAudioProcessor()
 {
     raw = zolv::rawParameterValuesOf (parameters);
 
-    for (auto* id : ids::tracked)
+    for (auto* id : ids::all)
         parameters.addParameterListener (id, this);
 
     presetStore.beforeSave = [this] (juce::XmlElement& xml) { writeLearnProfileXml (xml); };
@@ -40,7 +44,7 @@ ZOLVAPAudioProcessor::ZOLVAPAudioProcessor()
 
 ZOLVAPAudioProcessor::~ZOLVAPAudioProcessor()
 {
-    for (auto* id : ids::tracked)
+    for (auto* id : ids::all)
         parameters.removeParameterListener (id, this);
 
     cancelPendingUpdate();
@@ -285,10 +289,11 @@ void ZOLVAPAudioProcessor::handleAsyncUpdate()
     }
 }
 
-void ZOLVAPAudioProcessor::parameterChanged (const juce::String& parameterID, float)
+void ZOLVAPAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    // May run on the audio thread: only the A/B slot comparison, which compares values
-    // and sets atomic flags. Never touches DSP state.
+    // May run on the audio thread: only whether the host holds the value and the A/B slot
+    // comparison, which compare values and set atomic flags. Never touches DSP state.
+    hostHeld.noteChange (parameterID, newValue, applyingValuesOf == this);
     slots.parameterChanged (parameterID);
 }
 
@@ -334,7 +339,9 @@ void ZOLVAPAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void ZOLVAPAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Anything that is not an intact session document leaves the current state alone.
-    zolv::readStateDocument (slots, data, sizeInBytes);
+    const juce::ScopedValueSetter<const ZOLVAPAudioProcessor*> applying (applyingValuesOf, this);
+    if (zolv::readStateDocument (slots, data, sizeInBytes))
+        hostHeld.clear();
 }
 
 //==============================================================================
@@ -371,18 +378,54 @@ void ZOLVAPAudioProcessor::setCurrentProgram (int index)
     if (xml == nullptr)
         return;
 
-    // The live "Bypass" stays, as in the window; it goes into the preset's values rather
-    // than back after them, so the audio never hears the preset's own for a block.
+    // The live "Bypass" stays, as in the window. A program delivered off the message thread
+    // keeps every value the host holds too: a host that gathers its changes may deliver the
+    // program after values it set since choosing it, and the wrapper cannot tell it at once
+    // what the program changed there (JUCE's own host never hears it). On the message thread
+    // the host hears every change as it is made, and the program loads whole. Kept values go
+    // into the preset's values rather than back after them, so the audio never hears the
+    // preset's own for a block.
     for (auto* param : xml->getChildWithTagNameIterator (treeIds::param))
         if (param->getStringAttribute (treeIds::id) == ids::bypass)
             param->setAttribute (treeIds::value, raw.bypass->load() > 0.5f ? 1.0 : 0.0);
 
+    // The slot's baseline: the preset with the live bypass, whatever the host holds.
+    const auto presetValues = slots.getDirtyTracker().normalisedValuesOf (juce::ValueTree::fromXml (*xml));
+
+    bool keptHostValues = false;
+    if (! HostHeldValues::isMessageThread())
+    {
+        for (auto* param : xml->getChildWithTagNameIterator (treeIds::param))
+        {
+            const auto id = param->getStringAttribute (treeIds::id);
+            if (id != ids::bypass && hostHeld.isHeld (id))
+                if (const auto* live = parameters.getRawParameterValue (id))
+                {
+                    param->setAttribute (treeIds::value, (double) live->load());
+                    keptHostValues = true;
+                }
+        }
+    }
+
     const auto slot = slots.getActiveSlot();
-    if (! readPresetXml (*xml))
-        return;
+    {
+        const juce::ScopedValueSetter<const ZOLVAPAudioProcessor*> applying (applyingValuesOf, this);
+        if (! readPresetXml (*xml))
+            return;
+    }
 
     slots.setPresetRef (slot, reference);
-    slots.captureBaseline (slot);
+    if (keptHostValues)
+    {
+        // The kept values are edits of the preset.
+        auto& tracker = slots.getDirtyTracker();
+        tracker.setSlotInfo (slot, false, true, { presetValues.begin(), presetValues.end() });
+        tracker.updateDirty (slot);
+    }
+    else
+    {
+        slots.captureBaseline (slot);
+    }
     notifyEditorOfChange();
 }
 

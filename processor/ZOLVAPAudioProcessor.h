@@ -3,6 +3,7 @@
 #include "BypassFade.h"
 #include "DisplayFeed.h"
 #include "HostBypassFollower.h"
+#include "HostHeldValues.h"
 #include "engine/GateEngine.h"
 #include "engine/ParameterSnapshot.h"
 #include "engine/TuningValues.h"
@@ -62,8 +63,11 @@ public:
 
     /** Loads a factory preset as the window does: every parameter from the preset but the
         live "Bypass", its learn profile, and the active slot's preset reference with a
-        fresh baseline. An index out of range, or a preset that cannot be read, changes
-        nothing. Message thread. */
+        fresh baseline. Delivered off the message thread, where the host cannot hear at once
+        what the program changes, it also keeps every value the host holds (set off the
+        message thread since the last session), and the slot is dirty for those that differ
+        from the preset.
+        An index out of range, or a preset that cannot be read, changes nothing. */
     void setCurrentProgram (int index) override;
 
     /** The factory preset the active slot's preset reference names (edited or not), or 0
@@ -234,6 +238,9 @@ private:
 
     // The program hosts were last told of (message thread).
     int reportedProgram = 0;
+
+    // The values the host set off the message thread, which a program it delivers keeps.
+    zolv::HostHeldValues hostHeld { [this] (const char* id) { return parameters.getRawParameterValue (id)->load(); } };
 
     std::atomic<bool> changeFlag { false };
     std::atomic<int> openEditorCount { 0 };

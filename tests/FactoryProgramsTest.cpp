@@ -7,6 +7,10 @@
 #include "presets/PresetStore.h"
 #include "engine/ParameterIds.h"
 
+#include <functional>
+#include <map>
+#include <thread>
+
 namespace
 {
 using namespace zolv::test;
@@ -166,4 +170,109 @@ TEST (FactoryPrograms, AProgramLoadsWithoutThePresetFolder)
     EXPECT_NEAR (valueOf (processor, ids::tail), 75.29109191894531f, 1.0e-4f);
     EXPECT_NEAR (valueOf (processor, ids::debleed), 79.87655639648438f, 1.0e-4f);
     EXPECT_EQ (valueOf (processor, ids::mode), 1.0f);
+}
+
+// A host that gathers the changes made off its message thread (JUCE's own) hands them over
+// in parameter order with the program last, off the plug-in's message thread: a program
+// chosen before values arrives after them, and the host never hears what it changed there.
+// Values the host set off the message thread stay through such a program (and are in the
+// state taken after it); values set on the message thread, or restored with a session, are
+// the program's to replace, and so is everything when the program comes on the message
+// thread, where the host hears each change.
+TEST (FactoryPrograms, AProgramKeepsTheValuesTheHostSetOffTheMessageThread)
+{
+    enum class SetOn { messageThread, hostThread, audioThread };
+    struct Case
+    {
+        const char* label;
+        SetOn setOn;
+        bool sessionRestoredBetween;
+        bool programOnMessageThread;
+        bool valuesKept;
+    };
+    const Case cases[] {
+        { "handed over off the message thread", SetOn::hostThread, false, false, true },
+        { "automation on the audio thread", SetOn::audioThread, false, false, true },
+        { "set on the message thread", SetOn::messageThread, false, false, false },
+        { "off the message thread, then a session restored", SetOn::hostThread, true, false, false },
+        { "off the message thread, the program on it", SetOn::hostThread, false, true, false },
+    };
+    constexpr int program = 7;
+
+    const auto offTheMessageThread = [] (const std::function<void()>& fn)
+    {
+        std::thread thread (fn);
+        thread.join();
+    };
+
+    std::map<juce::String, float> presetValues;
+    {
+        ZOLVAPAudioProcessor reference;
+        reference.setCurrentProgram (program);
+        for (auto* id : ids::all)
+            presetValues[id] = reference.getValueTreeState().getParameter (id)->getValue();
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        ZOLVAPAudioProcessor processor;
+        processor.prepareToPlay (48000.0, 512);
+        auto& state = processor.getValueTreeState();
+        const auto session = documentOf (processor);
+
+        // Every value but the bypass away from the program's, in the host's parameter order.
+        std::map<juce::String, float> set;
+        juce::Random random (17);
+        for (auto* id : ids::all)
+            if (juce::String (id) != ids::bypass)
+            {
+                auto* parameter = state.getParameter (id);
+                auto value = random.nextFloat();
+                while (parameter->convertFrom0to1 (value) == parameter->convertFrom0to1 (presetValues[id]))
+                    value = random.nextFloat();
+                set[id] = parameter->convertTo0to1 (parameter->convertFrom0to1 (value));
+            }
+
+        const auto setValues = [&]
+        {
+            for (auto* id : ids::all)
+                if (set.count (id) != 0)
+                    state.getParameter (id)->setValueNotifyingHost (set[id]);
+        };
+        if (c.setOn == SetOn::messageThread)
+            setValues();
+        else if (c.setOn == SetOn::hostThread)
+            offTheMessageThread (setValues);
+        else
+            offTheMessageThread ([&]
+            {
+                // The wrapper applies the block's automation, then processes it.
+                juce::AudioBuffer<float> block (2, 512);
+                juce::MidiBuffer midi;
+                block.clear();
+                setValues();
+                processor.processBlock (block, midi);
+            });
+
+        if (c.sessionRestoredBetween)
+            restore (processor, session);
+
+        if (c.programOnMessageThread)
+            processor.setCurrentProgram (program);
+        else
+            offTheMessageThread ([&] { processor.setCurrentProgram (program); });
+
+        ZOLVAPAudioProcessor reopened;
+        restore (reopened, documentOf (processor));
+        for (auto* id : ids::all)
+        {
+            if (juce::String (id) == ids::bypass)
+                continue;
+            const auto expected = c.valuesKept ? set[id] : presetValues[id];
+            EXPECT_NEAR (reopened.getValueTreeState().getParameter (id)->getValue(), expected, 1.0e-5f) << id;
+        }
+        EXPECT_EQ (reopened.getCurrentProgram(), program);
+        EXPECT_EQ (reopened.getSlots().isDirty (0), c.valuesKept);
+    }
 }

@@ -51,6 +51,12 @@ const Check checks[] {
       3,
       { "ok   state-values parameter values restored", "ok   state-values saved bypassed, restored so",
         "ok   state-values saved processing, restored so" } },
+    // The state group after the automation and program groups on the same instance, both orders.
+    { "StateAfterOtherGroups",
+      { "--check", "state-after" },
+      2,
+      { "ok   state-after automation, programs, then random values saved, others set and the state restored",
+        "ok   state-after programs, automation, then random values saved, others set and the state restored" } },
     { "PrepareTwice", { "--check", "prepare-twice" }, 1, { "ok   prepare-twice 44100 Hz block 512, again, then 96000 Hz block 64 without releasing; latency 1152" } },
     { "LatencyMixing",
       { "--check", "latency", "--set", "Bypass=On", "--set", "Mixing=On" },
@@ -91,9 +97,9 @@ const Check checks[] {
       { "ok   host-bypass 48000 Hz: switched on and off in a tone, the input 0 samples late, no click" } },
     // Everything in the order and with the random values of three seeds. Bypassed from the start,
     // so that an impulse comes out whole for the latency check.
-    { "AllSeed1", { "--seed", "1", "--set", "Bypass=On" }, 36, { "seed 1: " } },
-    { "AllSeed2", { "--seed", "2", "--set", "Bypass=On", "--set", "Mode=Kick" }, 36, { "seed 2: " } },
-    { "AllSeed3", { "--seed", "3", "--set", "Bypass=On", "--set", "Mixing=Off" }, 36, { "seed 3: " } },
+    { "AllSeed1", { "--seed", "1", "--set", "Bypass=On" }, 38, { "seed 1: " } },
+    { "AllSeed2", { "--seed", "2", "--set", "Bypass=On", "--set", "Mode=Kick" }, 38, { "seed 2: " } },
+    { "AllSeed3", { "--seed", "3", "--set", "Bypass=On", "--set", "Mixing=Off" }, 38, { "seed 3: " } },
 };
 
 struct HostRun

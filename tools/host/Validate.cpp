@@ -338,6 +338,119 @@ void checkStateValues (Validation& validation)
     }
 }
 
+/** A validator's groups that may run before its state group on the same instance, on its own
+    thread as it runs them. Automation: random parameters set between sub-blocks of 1 to 64
+    samples, which the processing thread hands the plug-in. */
+void automateInSubBlocks (AudioPluginInstance& plugin, Random& random)
+{
+    const auto& parameters = plugin.getParameters();
+    AudioBuffer<float> output;
+    process (plugin, makeBursts (plugin.getSampleRate(), 0.25), output, [&] { return random.nextInt ({ 1, 65 }); },
+             [&] (int)
+             {
+                 for (int n = random.nextInt ({ 1, 4 }); --n >= 0;)
+                     parameters[random.nextInt (parameters.size())]->setValue (random.nextFloat());
+             });
+}
+
+/** Programs: a few loaded through the host, then the one that was current. */
+void changePrograms (AudioPluginInstance& plugin, Random& random)
+{
+    const auto original = plugin.getCurrentProgram();
+    for (int i = 0; i < 5; ++i)
+        plugin.setCurrentProgram (random.nextInt (jmax (1, plugin.getNumPrograms())));
+    plugin.setCurrentProgram (original);
+}
+
+/** Random values on every parameter but the bypass and the program selector, the state taken,
+    other random values, the state given back: every parameter must read what the host set
+    before the state was taken. Values are set and read on the calling thread, the state passes on the
+    message thread, as a validator does it. An LV2 plug-in hears of values, and tells the host
+    its own, only with a block: one goes by after each change there. */
+String restoreAfterOtherValues (AudioPluginInstance& plugin, Random& random, bool isLv2)
+{
+    const auto blockIfLv2 = [&]
+    {
+        if (! isLv2)
+            return;
+        AudioBuffer<float> silence (jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), 64);
+        silence.clear();
+        MidiBuffer midi;
+        plugin.processBlock (silence, midi);
+    };
+
+    std::vector<AudioProcessorParameter*> parameters;
+    for (auto* parameter : plugin.getParameters())
+        if (parameter != plugin.getBypassParameter() && ! isProgramSelector (plugin, *parameter))
+            parameters.push_back (parameter);
+
+    for (auto* parameter : parameters)
+        parameter->setValue (random.nextFloat());
+    blockIfLv2();
+
+    // What the host set is what the state taken now must hold.
+    std::vector<std::pair<float, String>> saved;
+    for (auto* parameter : parameters)
+        saved.emplace_back (parameter->getValue(), currentText (*parameter));
+
+    MemoryBlock state;
+    onMessageThread ([&] { plugin.getStateInformation (state); });
+
+    for (auto* parameter : parameters)
+        parameter->setValue (random.nextFloat());
+    blockIfLv2();
+
+    onMessageThread ([&] { plugin.setStateInformation (state.getData(), (int) state.getSize()); });
+    blockIfLv2();
+
+    StringArray differing;
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        auto& parameter = *parameters[i];
+        const auto& [value, text] = saved[i];
+        const auto steps = stepLabels (parameter).size();
+        // A switch or a choice on the same step (an LV2 host may go on showing the raw value it
+        // gave between steps: the step is what the plug-in has); a continuous value close.
+        const auto stepOf = [steps] (float v) { return roundToInt (v * (float) (steps - 1)); };
+        const auto matches = steps >= 2 ? stepOf (parameter.getValue()) == stepOf (value)
+                                        : std::abs (parameter.getValue() - value) <= 1.0e-2f || currentText (parameter) == text;
+        if (! matches)
+            differing.add (parameter.getName (64) + " " + String (value, 5) + " (" + text + ") restored as " + String (parameter.getValue(), 5));
+    }
+    return differing.joinIntoString ("; ");
+}
+
+/** The state group after the automation and program groups, in both orders, on one instance
+    that has run them: what they leave behind (a program still on its way, an update not yet
+    delivered, values set off the message thread) must not decide what a state holds. */
+void checkStateAfterOtherGroups (Validation& validation)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    for (const auto automationFirst : { true, false })
+    {
+        auto started = validation.start (sampleRate, blockSize);
+        auto& plugin = *started.plugin.instance;
+        auto random = validation.randomFor (automationFirst ? 301 : 302);
+
+        if (automationFirst)
+        {
+            automateInSubBlocks (plugin, random);
+            changePrograms (plugin, random);
+        }
+        else
+        {
+            changePrograms (plugin, random);
+            automateInSubBlocks (plugin, random);
+        }
+
+        validation.report ("state-after", String (automationFirst ? "automation, programs" : "programs, automation")
+                                              + ", then random values saved, others set and the state restored",
+                           restoreAfterOtherValues (plugin, random, started.plugin.formatName == LV2PluginFormat::getFormatName()));
+    }
+}
+
 void checkPrepareTwice (Validation& validation)
 {
     constexpr double firstRate = 44100.0, secondRate = 96000.0;
@@ -495,7 +608,8 @@ int validate (const Options& options)
 {
     std::vector<std::pair<const char*, std::function<void (Validation&)>>> checks {
         { "blocks", checkBlockSizes }, { "automation", checkAutomation }, { "state", checkState },
-        { "state-values", checkStateValues }, { "prepare-twice", checkPrepareTwice }, { "latency", checkLatency },
+        { "state-values", checkStateValues }, { "state-after", checkStateAfterOtherGroups },
+        { "prepare-twice", checkPrepareTwice }, { "latency", checkLatency },
         { "host-bypass", checkHostBypass },
     };
 
