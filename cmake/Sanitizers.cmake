@@ -47,6 +47,12 @@ function(zolv_add_instrumented_tests target)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:ZOLV,INCLUDE_DIRECTORIES>)
     target_compile_options(${target} PRIVATE ${ARG_FLAGS} -O1 -g)
     zolv_precompile_juce_headers(${target} <gtest/gtest.h>)
+    # Most of a file's compile is reading the same headers: eight files at a time share it.
+    # The waveform display defines helpers under names that other files use too.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage -Wno-redundant-decls)
+    set_source_files_properties(widgets/WaveformDisplay.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # The whole processor under ThreadSanitizer, so that an audio thread and the message

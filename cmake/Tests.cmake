@@ -6,6 +6,24 @@ file(GLOB ZOLV_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests
 add_executable(zolv-tests ${ZOLV_TEST_SOURCES} tools/lv2/Lv2Metadata.cpp tools/host/Lv2Complaints.cpp)
 target_link_libraries(zolv-tests PRIVATE zolv_tooling zolv_eval GTest::gtest)
 zolv_precompile_juce_headers(zolv-tests <gtest/gtest.h>)
+# Most of a test file's compile is reading the same headers: eight files at a time share it.
+# (Joined so, a fixture in an anonymous namespace is no longer in the main file, and gcc
+# would warn of every test built on one.)
+set_target_properties(zolv-tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+target_compile_options(zolv-tests PRIVATE -Wno-subobject-linkage -Wno-redundant-decls)
+# These define helpers under names that other test files use too: each compiles alone.
+set_source_files_properties(
+    tests/GatePlotTest.cpp
+    tests/HostBundleTest.cpp
+    tests/InstrumentKitTest.cpp
+    tests/InstrumentScoreTest.cpp
+    tests/LearnEngineTest.cpp
+    tests/LookTest.cpp
+    tests/PanelPainterTest.cpp
+    tests/RendererTest.cpp
+    tests/WaveformDisplayTest.cpp
+    TARGET_DIRECTORY zolv-tests
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # Tests that run the tools and load the built bundles find them here.
 target_compile_definitions(zolv-tests PRIVATE
