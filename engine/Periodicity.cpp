@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zolv::dsp
 {
@@ -21,6 +22,8 @@ namespace
     // The correlation at the longest lag still spans two periods.
     constexpr int periodsInWindow = 3;
     constexpr int maximumValues = 256;
+    // The correlation reads up to seven values past the longest lag's last product.
+    constexpr int valuesPadding = 8;
     constexpr int minimumHistory = 64;
 
     struct PitchRange
@@ -65,7 +68,7 @@ float measurePeriodicity (const DetectorHistory& history, GateMode mode, double 
         return -1.0f;
 
     const auto count = window.values;
-    std::array<float, maximumValues> values {};
+    std::array<float, maximumValues + valuesPadding> values {};
     float mean = 0.0f;
     for (int j = 0; j < count; ++j)
     {
@@ -84,13 +87,29 @@ float measurePeriodicity (const DetectorHistory& history, GateMode mode, double 
     if (energy < 1.0e-12f)
         return 0.0f;
 
-    float best = 0.0f;
-    for (int lag = window.shortestLag; lag <= window.longestLag; ++lag)
+    // Eight lags at a time, one per lane of two registers: each lane still adds its
+    // products one by one in the order of k, so every sum is the scalar loop's to the
+    // bit, but eight chains of additions run side by side instead of one after another.
+    // Past the end of the window the values are zero, so a lane whose lag has run out
+    // adds exact zeros.
+    using Lanes = float __attribute__ ((vector_size (16)));
+    const auto lanesAt = [&values] (int index)
     {
-        float sum = 0.0f;
+        Lanes lanes;
+        std::memcpy (&lanes, &values[(size_t) index], sizeof lanes);
+        return lanes;
+    };
+    float best = 0.0f;
+    for (int lag = window.shortestLag; lag <= window.longestLag; lag += 8)
+    {
+        Lanes first {}, second {};
         for (int k = 0; k + lag < count; ++k)
-            sum += values[(size_t) (k + lag)] * values[(size_t) k];
-        best = std::max (best, sum / energy);
+        {
+            first += lanesAt (k + lag) * values[(size_t) k];
+            second += lanesAt (k + lag + 4) * values[(size_t) k];
+        }
+        for (int lane = 0; lane < 8 && lag + lane <= window.longestLag; ++lane)
+            best = std::max (best, (lane < 4 ? first[lane] : second[lane - 4]) / energy);
     }
     return std::clamp (best, 0.0f, 1.0f);
 }
