@@ -735,3 +735,42 @@ TEST (WaveformDisplay, FramesPaintedFromKeptShapesMatchAFreshPaint)
         EXPECT_GT (compared, 20);
     }
 }
+
+TEST (WaveformDisplay, WithABackdropPaintsEveryPixelItself)
+{
+    // An opaque display keeps the window beneath it from repainting, so it must cover
+    // its whole area: the rounded corners show what the parent paints at that place.
+    DisplayRig rig;
+    juce::Component parent;
+    parent.setSize (500, 400);
+    parent.addAndMakeVisible (*rig.display);
+    rig.display->setTopLeftPosition (40, 30);
+
+    // The parent's background: red left of x 200, blue elsewhere.
+    rig.display->setBackdrop ([] (juce::Graphics& g)
+    {
+        g.fillAll (juce::Colours::blue);
+        g.setColour (juce::Colours::red);
+        g.fillRect (0, 0, 200, 400);
+    });
+    EXPECT_TRUE (rig.display->isOpaque());
+
+    juce::Image image (juce::Image::ARGB, displayWidth, displayHeight, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        rig.display->paintEntireComponent (g, false);
+    }
+
+    for (int y = 0; y < displayHeight; ++y)
+        for (int x = 0; x < displayWidth; ++x)
+            ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 255) << x << ", " << y;
+
+    EXPECT_EQ (image.getPixelAt (0, 0), juce::Colours::red);
+    EXPECT_EQ (image.getPixelAt (0, displayHeight - 1), juce::Colours::red);
+    EXPECT_EQ (image.getPixelAt (displayWidth - 1, 0), juce::Colours::blue);
+    EXPECT_EQ (image.getPixelAt (displayWidth - 1, displayHeight - 1), juce::Colours::blue);
+
+    rig.display->setBackdrop ({});
+    EXPECT_FALSE (rig.display->isOpaque());
+    parent.removeChildComponent (rig.display.get());
+}

@@ -399,6 +399,8 @@ void WaveformDisplay::paint (juce::Graphics& g)
     if (framePath.isEmpty())
         buildFramePath();
 
+    paintBackdrop (g, geometry);
+
     {
         const juce::Graphics::ScopedSaveState insideFrame (g);
         g.reduceClipRegion (framePath);
@@ -429,6 +431,40 @@ void WaveformDisplay::paint (juce::Graphics& g)
     {
         g.setColour (colours::threshold);
         g.strokePath (framePath, roundStroke (3.0f));
+    }
+}
+
+void WaveformDisplay::setBackdrop (std::function<void (juce::Graphics&)> paintBeneath)
+{
+    backdrop = std::move (paintBeneath);
+    setOpaque (backdrop != nullptr);
+    repaint();
+}
+
+void WaveformDisplay::paintBackdrop (juce::Graphics& g, const PlotGeometry& geometry) const
+{
+    if (backdrop == nullptr)
+        return;
+
+    // Inside the frame's stroke the display covers itself. The stroke's outer edge is
+    // not quite opaque, and the rounded corners leave the most uncovered: there the
+    // background shows (with two pixels to spare where the rounding meets the edges).
+    const auto corner = (int) std::ceil (PlotGeometry::frameInset + PlotGeometry::cornerRadius) + 2;
+    const auto stroke = 3;
+    const auto width = (int) geometry.width, height = (int) geometry.height;
+    juce::RectangleList<int> beneath ({ 0, 0, width, height });
+    beneath.subtract ({ stroke, stroke, width - 2 * stroke, height - 2 * stroke });
+
+    for (const auto& origin : { juce::Point<int> { 0, 0 }, { width - corner, 0 }, { 0, height - corner },
+                                { width - corner, height - corner } })
+        beneath.add ({ origin.x, origin.y, corner, corner });
+
+    const juce::Graphics::ScopedSaveState state (g);
+
+    if (g.reduceClipRegion (beneath))
+    {
+        g.setOrigin (-getPosition());
+        backdrop (g);
     }
 }
 

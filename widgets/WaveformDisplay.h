@@ -69,6 +69,13 @@ public:
     /** Forgets the shapes kept from earlier paints; the next paint builds them afresh. */
     void dropPaintCaches() noexcept;
 
+    /** Gives the display what lies beneath it: paintBeneath paints the parent's own
+        background (no children) in the parent's coordinates. With it the display is
+        opaque and paints that background into its rounded corners itself, so a frame
+        repaints the display alone instead of every component under it. Without it
+        (an empty function) the corners stay transparent. */
+    void setBackdrop (std::function<void (juce::Graphics&)> paintBeneath);
+
     static constexpr int activeFramesPerSecond = 60;
     static constexpr int idleFramesPerSecond = 20;
     static constexpr int rearmIntervalFrames = 15;
@@ -96,6 +103,7 @@ private:
     float currentThreshold() const noexcept;
 
     void buildFramePath();
+    void paintBackdrop (juce::Graphics&, const PlotGeometry&) const;
     void paintLevels (juce::Graphics&, const PlotGeometry&, float thresholdY);
     void paintEdgeFades (juce::Graphics&) const;
 
@@ -135,6 +143,8 @@ private:
 
     float inputVisibility = 0.0f;
     float envelopeVisibility = 0.0f;
+
+    std::function<void (juce::Graphics&)> backdrop;
 
     // Reused by every paint.
     juce::Path framePath;
