@@ -493,20 +493,30 @@ void WaveformDisplay::paintLevels (juce::Graphics& g, const PlotGeometry& geomet
 
     if (cached && inputCurve.hasArea() && inputVisibility > visibleAbove)
     {
+        // The area lies on the plain background: the layers are mixed with it here and
+        // filled opaque, which writes pixels instead of blending each, once instead
+        // of twice above the threshold (brighter there, the part of each hit that
+        // opens the gate; half as bright below).
         const auto fill = colours::waveformInputFill;
+        const auto halfLayer = fill.withAlpha (alphaFor (0.5f * inputVisibility));
+        const auto below = colours::waveformBackground.overlaidWith (halfLayer);
+        const auto above = colours::waveformBackground.overlaidWith (fill.withAlpha (alphaFor (0.92f * inputVisibility)))
+                               .overlaidWith (halfLayer);
+        const auto upper = layerClip (geometry, thresholdY - layerTop);
+        const auto whole = layerClip (geometry, geometry.bottom - layerTop + 12.0f);
 
         {
-            // Brighter above the threshold: the part of each hit that opens the gate.
             const juce::Graphics::ScopedSaveState clip (g);
-            g.reduceClipRegion (layerClip (geometry, thresholdY - layerTop));
-            g.setColour (fill.withAlpha (alphaFor (0.92f * inputVisibility)));
+            g.reduceClipRegion (upper);
+            g.setColour (above);
             inputCurve.fillArea (g, dx);
         }
 
+        if (whole.getBottom() > upper.getBottom())
         {
             const juce::Graphics::ScopedSaveState clip (g);
-            g.reduceClipRegion (layerClip (geometry, geometry.bottom - layerTop + 12.0f));
-            g.setColour (fill.withAlpha (alphaFor (0.5f * inputVisibility)));
+            g.reduceClipRegion (whole.withTop (upper.getBottom()));
+            g.setColour (below);
             inputCurve.fillArea (g, dx);
         }
 
