@@ -382,6 +382,14 @@ void WaveformDisplay::buildFramePath()
     framePath.clear();
     framePath.addRoundedRectangle (geometry.frameArea(), PlotGeometry::cornerRadius);
 
+    // Everything of the display outside the frame: the frame's rounded rectangle cut
+    // out of the whole area (even-odd), reaching past the edges so they are whole.
+    outsideFrame.clear();
+    outsideFrame.addRectangle (getLocalBounds().expanded (2).toFloat());
+    outsideFrame.addPath (framePath);
+    outsideFrame.setUsingNonZeroWinding (false);
+    frameStroke.clear();
+
     const auto fadeColour = colours::waveformBackground;
     const auto leftEnd = PlotGeometry::left + 1.75f * geometry.curveMargin;
     const auto rightStart = geometry.right - 1.5f * geometry.curveMargin;
@@ -399,21 +407,40 @@ void WaveformDisplay::paint (juce::Graphics& g)
     if (framePath.isEmpty())
         buildFramePath();
 
-    paintBackdrop (g, geometry);
+    // The plot lies inside the frame. With a backdrop it is drawn unclipped and what
+    // lies outside the frame is painted over it afterwards, which gives the same
+    // pixels (the backdrop weighted by how much of each lies outside) and spares
+    // every layer an intersection with the rounded outline. Without one the layers
+    // are clipped to the frame, so the corners stay transparent.
+    const auto opaque = backdrop != nullptr;
 
     {
         const juce::Graphics::ScopedSaveState insideFrame (g);
-        g.reduceClipRegion (framePath);
-        g.setColour (colours::waveformBackground);
-        g.fillRect (geometry.frameArea());
+
+        if (opaque)
+        {
+            g.fillAll (colours::waveformBackground);
+        }
+        else
+        {
+            g.reduceClipRegion (framePath);
+            g.setColour (colours::waveformBackground);
+            g.fillRect (geometry.frameArea());
+        }
+
         paintLevels (g, geometry, thresholdY);
     }
 
     {
         const juce::Graphics::ScopedSaveState insideFrame (g);
-        g.reduceClipRegion (framePath);
+
+        if (! opaque)
+            g.reduceClipRegion (framePath);
+
         paintEdgeFades (g);
     }
+
+    paintBackdrop (g);
 
     // The bar is centred on the threshold's height, where the handle beside the
     // display points and where the brighter part of the level area ends.
@@ -429,8 +456,18 @@ void WaveformDisplay::paint (juce::Graphics& g)
 
     if (! g.isClipEmpty())
     {
+        // Stroked once per pixel density, as Graphics::strokePath would stroke it.
+        const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+        if (frameStroke.isEmpty() || pixelScale != frameStrokeScale)
+        {
+            frameStroke.clear();
+            roundStroke (3.0f).createStrokedPath (frameStroke, framePath, {}, pixelScale);
+            frameStrokeScale = pixelScale;
+        }
+
         g.setColour (colours::threshold);
-        g.strokePath (framePath, roundStroke (3.0f));
+        g.fillPath (frameStroke);
     }
 }
 
@@ -441,27 +478,14 @@ void WaveformDisplay::setBackdrop (std::function<void (juce::Graphics&)> paintBe
     repaint();
 }
 
-void WaveformDisplay::paintBackdrop (juce::Graphics& g, const PlotGeometry& geometry) const
+void WaveformDisplay::paintBackdrop (juce::Graphics& g) const
 {
     if (backdrop == nullptr)
         return;
 
-    // Inside the frame's stroke the display covers itself. The stroke's outer edge is
-    // not quite opaque, and the rounded corners leave the most uncovered: there the
-    // background shows (with two pixels to spare where the rounding meets the edges).
-    const auto corner = (int) std::ceil (PlotGeometry::frameInset + PlotGeometry::cornerRadius) + 2;
-    const auto stroke = 3;
-    const auto width = (int) geometry.width, height = (int) geometry.height;
-    juce::RectangleList<int> beneath ({ 0, 0, width, height });
-    beneath.subtract ({ stroke, stroke, width - 2 * stroke, height - 2 * stroke });
-
-    for (const auto& origin : { juce::Point<int> { 0, 0 }, { width - corner, 0 }, { 0, height - corner },
-                                { width - corner, height - corner } })
-        beneath.add ({ origin.x, origin.y, corner, corner });
-
     const juce::Graphics::ScopedSaveState state (g);
 
-    if (g.reduceClipRegion (beneath))
+    if (g.reduceClipRegion (outsideFrame))
     {
         g.setOrigin (-getPosition());
         backdrop (g);

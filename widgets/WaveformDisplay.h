@@ -103,7 +103,7 @@ private:
     float currentThreshold() const noexcept;
 
     void buildFramePath();
-    void paintBackdrop (juce::Graphics&, const PlotGeometry&) const;
+    void paintBackdrop (juce::Graphics&) const;
     void paintLevels (juce::Graphics&, const PlotGeometry&, float thresholdY);
     void paintEdgeFades (juce::Graphics&) const;
 
@@ -147,7 +147,8 @@ private:
     std::function<void (juce::Graphics&)> backdrop;
 
     // Reused by every paint.
-    juce::Path framePath;
+    juce::Path framePath, outsideFrame, frameStroke;
+    float frameStrokeScale = 0.0f;
     ScrollingCurve inputCurve, envelopeCurve;
     juce::ColourGradient leftFade, rightFade;
     std::vector<float> envelopeLevels;
