@@ -26,7 +26,7 @@ struct StateAccess : juce::LowLevelGraphicsSoftwareRenderer
 constexpr int margin = 8;
 } // namespace
 
-void SlidingFill::fill (juce::Graphics& g, const juce::Path& path, std::uint64_t pathVersion, float dx)
+void SlidingFill::fill (juce::Graphics& g, const juce::Path& path, std::uint64_t pathVersion, float dx, bool keepAtOnce)
 {
     auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
 
@@ -55,7 +55,7 @@ void SlidingFill::fill (juce::Graphics& g, const juce::Path& path, std::uint64_t
     {
         // A table pays off from the first frame that draws the shape slid elsewhere;
         // a shape drawn once, or again in place, is filled as it is.
-        if (seenVersion != pathVersion || seenTransform != deviceTransform || seenDx == dx)
+        if (! keepAtOnce && (seenVersion != pathVersion || seenTransform != deviceTransform || seenDx == dx))
         {
             seenVersion = pathVersion;
             seenTransform = deviceTransform;

@@ -464,10 +464,12 @@ void WaveformDisplay::paint (juce::Graphics& g)
             frameStroke.clear();
             roundStroke (3.0f).createStrokedPath (frameStroke, framePath, {}, pixelScale);
             frameStrokeScale = pixelScale;
+            ++frameStrokeVersion;
         }
 
+        // Its scanline table is kept too: the frame stays where it is, frame after frame.
         g.setColour (colours::threshold);
-        g.fillPath (frameStroke);
+        frameFill.fill (g, frameStroke, frameStrokeVersion, 0.0f, true);
     }
 }
 
@@ -483,13 +485,33 @@ void WaveformDisplay::paintBackdrop (juce::Graphics& g) const
     if (backdrop == nullptr)
         return;
 
-    const juce::Graphics::ScopedSaveState state (g);
-
-    if (g.reduceClipRegion (outsideFrame))
+    const auto paintWithin = [this, &g] (const auto& area, bool outsideOnly)
     {
-        g.setOrigin (-getPosition());
-        backdrop (g);
-    }
+        const juce::Graphics::ScopedSaveState state (g);
+
+        if (g.reduceClipRegion (area) && (! outsideOnly || g.reduceClipRegion (outsideFrame)))
+        {
+            g.setOrigin (-getPosition());
+            backdrop (g);
+        }
+    };
+
+    // Outside the frame lie its rounded corners, clipped to the outline one small
+    // square at a time, and the outermost row or column of each straight edge (the
+    // next one is half outside, but under the stroke's opaque middle).
+    const auto corner = (int) std::ceil (PlotGeometry::frameInset + PlotGeometry::cornerRadius) + 2;
+    const auto width = getWidth(), height = getHeight();
+
+    for (const auto& origin : { juce::Point<int> { 0, 0 }, { width - corner, 0 }, { 0, height - corner },
+                                { width - corner, height - corner } })
+        paintWithin (juce::Rectangle<int> (origin.x, origin.y, corner, corner), true);
+
+    juce::RectangleList<int> edges;
+    edges.addWithoutMerging ({ corner, 0, width - 2 * corner, 1 });
+    edges.addWithoutMerging ({ corner, height - 1, width - 2 * corner, 1 });
+    edges.addWithoutMerging ({ 0, corner, 1, height - 2 * corner });
+    edges.addWithoutMerging ({ width - 1, corner, 1, height - 2 * corner });
+    paintWithin (edges, false);
 }
 
 void WaveformDisplay::paintLevels (juce::Graphics& g, const PlotGeometry& geometry, float thresholdY)

@@ -149,6 +149,8 @@ private:
     // Reused by every paint.
     juce::Path framePath, outsideFrame, frameStroke;
     float frameStrokeScale = 0.0f;
+    std::uint64_t frameStrokeVersion = 0;
+    SlidingFill frameFill;
     ScrollingCurve inputCurve, envelopeCurve;
     juce::ColourGradient leftFade, rightFade;
     std::vector<float> envelopeLevels;
