@@ -383,6 +383,11 @@ void WaveformDisplay::resized()
     anchorAtNewest();
 }
 
+void WaveformDisplay::parentSizeChanged()
+{
+    backdropPieces.clear();   // the parent's background may have been made anew
+}
+
 void WaveformDisplay::buildFramePath()
 {
     const auto geometry = PlotGeometry::forSize (getWidth(), getHeight());
@@ -483,42 +488,70 @@ void WaveformDisplay::paint (juce::Graphics& g)
 void WaveformDisplay::setBackdrop (std::function<void (juce::Graphics&)> paintBeneath)
 {
     backdrop = std::move (paintBeneath);
+    backdropPieces.clear();
     setOpaque (backdrop != nullptr);
     repaint();
 }
 
-void WaveformDisplay::paintBackdrop (juce::Graphics& g) const
+void WaveformDisplay::paintBackdrop (juce::Graphics& g)
 {
     if (backdrop == nullptr)
         return;
-
-    const auto paintWithin = [this, &g] (const auto& area, bool outsideOnly)
-    {
-        const juce::Graphics::ScopedSaveState state (g);
-
-        if (g.reduceClipRegion (area) && (! outsideOnly || g.reduceClipRegion (outsideFrame)))
-        {
-            g.setOrigin (-getPosition());
-            backdrop (g);
-        }
-    };
 
     // Outside the frame lie its rounded corners, clipped to the outline one small
     // square at a time, and the outermost row or column of each straight edge (the
     // next one is half outside, but under the stroke's opaque middle).
     const auto corner = (int) std::ceil (PlotGeometry::frameInset + PlotGeometry::cornerRadius) + 2;
     const auto width = getWidth(), height = getHeight();
+    const juce::Rectangle<int> pieces[] {
+        { 0, 0, corner, corner }, { width - corner, 0, corner, corner },
+        { 0, height - corner, corner, corner }, { width - corner, height - corner, corner, corner },
+        { corner, 0, width - 2 * corner, 1 }, { corner, height - 1, width - 2 * corner, 1 },
+        { 0, corner, 1, height - 2 * corner }, { width - 1, corner, 1, height - 2 * corner }
+    };
 
-    for (const auto& origin : { juce::Point<int> { 0, 0 }, { width - corner, 0 }, { 0, height - corner },
-                                { width - corner, height - corner } })
-        paintWithin (juce::Rectangle<int> (origin.x, origin.y, corner, corner), true);
+    const auto paintPiece = [this] (juce::Graphics& target, juce::Rectangle<int> piece, bool isCorner)
+    {
+        const juce::Graphics::ScopedSaveState state (target);
 
-    juce::RectangleList<int> edges;
-    edges.addWithoutMerging ({ corner, 0, width - 2 * corner, 1 });
-    edges.addWithoutMerging ({ corner, height - 1, width - 2 * corner, 1 });
-    edges.addWithoutMerging ({ 0, corner, 1, height - 2 * corner });
-    edges.addWithoutMerging ({ width - 1, corner, 1, height - 2 * corner });
-    paintWithin (edges, false);
+        if (target.reduceClipRegion (piece) && (! isCorner || target.reduceClipRegion (outsideFrame)))
+        {
+            target.setOrigin (-getPosition());
+            backdrop (target);
+        }
+    };
+
+    // At one device pixel per pixel the pieces are kept as images, the backdrop in
+    // them weighted by how much of each pixel lies outside the frame, and laid over
+    // the plot each frame.
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    {
+        for (size_t i = 0; i < std::size (pieces); ++i)
+            paintPiece (g, pieces[i], i < 4);
+
+        return;
+    }
+
+    const auto key = juce::Rectangle<int> (getPosition(), getBounds().getBottomRight());
+
+    if (backdropPieces.empty() || key != backdropKey)
+    {
+        backdropPieces.clear();
+        backdropKey = key;
+
+        for (size_t i = 0; i < std::size (pieces); ++i)
+        {
+            juce::Image image (juce::Image::ARGB, std::max (1, pieces[i].getWidth()), std::max (1, pieces[i].getHeight()),
+                               true, juce::SoftwareImageType());
+            juce::Graphics ig (image);
+            ig.setOrigin (-pieces[i].getPosition());
+            paintPiece (ig, pieces[i], i < 4);
+            backdropPieces.push_back (std::move (image));
+        }
+    }
+
+    for (size_t i = 0; i < std::size (pieces); ++i)
+        g.drawImageAt (backdropPieces[i], pieces[i].getX(), pieces[i].getY());
 }
 
 void WaveformDisplay::paintLevels (juce::Graphics& g, const PlotGeometry& geometry, float thresholdY)

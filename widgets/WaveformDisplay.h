@@ -37,6 +37,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void parentSizeChanged() override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
@@ -109,7 +110,7 @@ private:
     float currentThreshold() const noexcept;
 
     void buildFramePath();
-    void paintBackdrop (juce::Graphics&) const;
+    void paintBackdrop (juce::Graphics&);
     void paintLevels (juce::Graphics&, const PlotGeometry&, float thresholdY);
     void paintEdgeFades (juce::Graphics&) const;
 
@@ -151,6 +152,8 @@ private:
     float envelopeVisibility = 0.0f;
 
     std::function<void (juce::Graphics&)> backdrop;
+    std::vector<juce::Image> backdropPieces;   // kept at one device pixel per pixel
+    juce::Rectangle<int> backdropKey;          // the bounds they were made for
 
     // Reused by every paint.
     juce::Path framePath, outsideFrame, frameStroke;
