@@ -81,7 +81,15 @@ void ZOLVAPAudioProcessorEditor::paint (juce::Graphics& g)
     const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     if (std::abs (pixelScale - 1.0f) < 0.001f && scaledBackground.getBounds() == getLocalBounds())
-        g.drawImageAt (scaledBackground, 0, 0);
+    {
+        // Only the part being painted: the renderer walks the whole image's area
+        // against the clip, and the waveform display paints its few corner pixels
+        // from here every frame.
+        const auto area = g.getClipBounds().getIntersection (getLocalBounds());
+
+        if (! area.isEmpty())
+            g.drawImageAt (scaledBackground.getClippedImage (area), area.getX(), area.getY());
+    }
     else
         g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::fillDestination);
 }

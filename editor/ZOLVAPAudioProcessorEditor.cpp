@@ -59,6 +59,9 @@ ZOLVAPAudioProcessorEditor::ZOLVAPAudioProcessorEditor (ZOLVAPAudioProcessor& p)
     addAndMakeVisible (waveformDisplay);
     thresholdSlider.setComponentID ("thresholdSlider");
     waveformDisplay.setComponentID ("waveformDisplay");
+    // The window's paint is its background picture alone: the display draws its
+    // corners from it and repaints by itself.
+    waveformDisplay.setBackdrop ([this] (juce::Graphics& g) { paint (g); });
 
     static constexpr std::array<const char*, 4> modeTexts { "BASIC", "KICK", "SNARE", "TOMS" };
 

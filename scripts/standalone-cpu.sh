@@ -124,18 +124,30 @@ done
 # utime + stime of a process, in clock ticks.
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
+# "TID TICKS NAME" for every thread of a process, blanks in the name as underscores.
+thread_ticks() {
+    cat /proc/"$1"/task/*/stat 2> /dev/null | awk '{
+        lp = index($0, "("); rp = match($0, /\) [A-Za-z] /)
+        name = substr($0, lp + 1, rp - lp - 1); gsub(/ /, "_", name)
+        split(substr($0, rp + 2), rest, " ")
+        print $1, rest[12] + rest[13], name
+    }'
+}
+
 sleep "$warm_up"
 kill -0 "$app_pid" 2> /dev/null || fail "the app stopped"
 start_ns=$(date +%s%N)
 start_app=$(ticks "$app_pid")
 start_x=$(ticks "$xvfb_pid")
 start_jack=$(ticks "$jackd_pid")
+thread_ticks "$app_pid" > "$work/threads.start"
 sleep "$seconds"
 kill -0 "$app_pid" 2> /dev/null || fail "the app stopped while it was measured"
 end_ns=$(date +%s%N)
 end_app=$(ticks "$app_pid")
 end_x=$(ticks "$xvfb_pid")
 end_jack=$(ticks "$jackd_pid")
+thread_ticks "$app_pid" > "$work/threads.end"
 
 hz=$(getconf CLK_TCK)
 percent() { awk -v t="$1" -v hz="$hz" -v ns="$((end_ns - start_ns))" 'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) }'; }
@@ -143,3 +155,10 @@ echo "standalone-cpu: window open, audio from JACK (dummy driver, $rate Hz, peri
 echo "  ZOLV standalone  $(percent $((end_app - start_app))) % CPU"
 echo "  Xvfb             $(percent $((end_x - start_x))) % CPU"
 echo "  jackd            $(percent $((end_jack - start_jack))) % CPU"
+echo "  the app's threads (0.1 % or more; the message thread carries the process's name):"
+awk -v hz="$hz" -v ns="$((end_ns - start_ns))" '
+    NR == FNR { before[$1] = $2; next }
+    {
+        share = 100 * ($2 - before[$1]) / hz / (ns / 1e9)
+        if (share >= 0.1) printf "    %-16s %7s  %5.1f %% CPU\n", $3, $1, share
+    }' "$work/threads.start" "$work/threads.end"

@@ -448,7 +448,7 @@ TEST (WaveformDisplay, LevelAreaFadesOnlyOnceTheWholeHistoryIsSilent)
     FAIL() << "the history never emptied";
 }
 
-TEST (WaveformDisplay, FrameRateIsSixtyWhileMovingAndTwentyWhenIdle)
+TEST (WaveformDisplay, FrameRateIsSixtyWhileMovingThirtyOnLongSpansAndTwentyWhenIdle)
 {
     DisplayRig rig;
     rig.frame();
@@ -464,6 +464,14 @@ TEST (WaveformDisplay, FrameRateIsSixtyWhileMovingAndTwentyWhenIdle)
     // Once started, empty samples keep the plot scrolling: it stays at 60.
     rig.frames (100);
     EXPECT_EQ (rig.display->getFramesPerSecond(), 60);
+
+    // Where a column lasts a 30th of a second or longer, 30 frames move it smoothly.
+    for (const auto& [spanMs, fps] : { std::pair { 9000.0f, 60 }, { 10000.0f, 30 }, { 30000.0f, 30 } })
+    {
+        rig.processor.getTuningValues().set (zolv::graphSpd, spanMs);
+        rig.frames (3);
+        EXPECT_EQ (rig.display->getFramesPerSecond(), fps) << spanMs << " ms";
+    }
 }
 
 TEST (WaveformDisplay, RefreshSourceFollowsGraphToggleAndActivity)
@@ -734,4 +742,72 @@ TEST (WaveformDisplay, FramesPaintedFromKeptShapesMatchAFreshPaint)
         EXPECT_LE (largest, 3) << spanMs << " ms";
         EXPECT_GT (compared, 20);
     }
+}
+
+TEST (WaveformDisplay, WithABackdropPaintsEveryPixelItselfAsIfLaidOverIt)
+{
+    // An opaque display keeps the window beneath it from repainting, so it must cover
+    // its whole area, and look as the transparent display laid over that window does.
+    DisplayRig rig;
+    rig.processor.getTuningValues().set (zolv::graphSpd, 100.0f);
+    zolv::test::setParameter (rig.processor, "Mode", 1.0f);
+    rig.startFeed();
+
+    for (int i = 0; i < 20; ++i)   // loud hits: the level area reaches every edge
+    {
+        rig.push (samplesPerFrame, 0.9f, 0.5f);
+        rig.frame();
+    }
+
+    juce::Component parent;
+    parent.setSize (500, 400);
+    parent.addAndMakeVisible (*rig.display);
+    rig.display->setTopLeftPosition (40, 30);
+
+    // The parent's background: red left of x 200, blue elsewhere.
+    const auto paintParent = [] (juce::Graphics& g)
+    {
+        g.fillAll (juce::Colours::blue);
+        g.setColour (juce::Colours::red);
+        g.fillRect (0, 0, 200, 400);
+    };
+
+    const auto paintDisplay = [&rig] (juce::Image& image)
+    {
+        juce::Graphics g (image);
+        rig.display->paintEntireComponent (g, false);
+    };
+
+    juce::Image alone (juce::Image::ARGB, displayWidth, displayHeight, true, juce::SoftwareImageType());
+    rig.display->setBackdrop (paintParent);
+    EXPECT_TRUE (rig.display->isOpaque());
+    paintDisplay (alone);
+
+    juce::Image layered (juce::Image::ARGB, displayWidth, displayHeight, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (layered);
+        g.setOrigin (-rig.display->getPosition());
+        paintParent (g);
+    }
+    rig.display->setBackdrop ({});
+    EXPECT_FALSE (rig.display->isOpaque());
+    paintDisplay (layered);
+
+    int largest = 0;
+    for (int y = 0; y < displayHeight; ++y)
+        for (int x = 0; x < displayWidth; ++x)
+        {
+            const auto p = alone.getPixelAt (x, y), q = layered.getPixelAt (x, y);
+            ASSERT_EQ (p.getAlpha(), 255) << x << ", " << y;
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()) });
+        }
+
+    EXPECT_LE (largest, 3);
+    EXPECT_TRUE (isNear (alone.getPixelAt (0, 0), juce::Colours::red, 3));
+    EXPECT_TRUE (isNear (alone.getPixelAt (0, displayHeight - 1), juce::Colours::red, 3));
+    EXPECT_TRUE (isNear (alone.getPixelAt (displayWidth - 1, 0), juce::Colours::blue, 3));
+    EXPECT_TRUE (isNear (alone.getPixelAt (displayWidth - 1, displayHeight - 1), juce::Colours::blue, 3));
+
+    parent.removeChildComponent (rig.display.get());
 }

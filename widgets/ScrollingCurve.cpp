@@ -85,7 +85,9 @@ void ScrollingCurve::fillPiece (juce::Graphics& g, Piece& piece, bool area, floa
     const juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (clip);
     const auto& path = area ? piece.shape.getArea() : piece.shape.getOutline();
-    (area ? piece.area : piece.line).fill (g, path, piece.shape.getVersion(), dx);
+    // The area is filled twice a frame (above and below the threshold): its table is
+    // made at once and serves both.
+    (area ? piece.area : piece.line).fill (g, path, piece.shape.getVersion(), dx, area);
 }
 
 void ScrollingCurve::fill (juce::Graphics& g, float dx, bool area)
@@ -93,7 +95,7 @@ void ScrollingCurve::fill (juce::Graphics& g, float dx, bool area)
     if (columnsMoved == 0)
     {
         const auto& path = area ? whole.shape.getArea() : whole.shape.getOutline();
-        (area ? whole.area : whole.line).fill (g, path, whole.shape.getVersion(), dx);
+        (area ? whole.area : whole.line).fill (g, path, whole.shape.getVersion(), dx, area);
         return;
     }
 

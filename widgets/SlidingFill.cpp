@@ -8,6 +8,7 @@ namespace
 {
 using SoftwareState = juce::RenderingHelpers::SoftwareRendererSavedState;
 using EdgeTableRegion = juce::RenderingHelpers::ClipRegions<SoftwareState>::EdgeTableRegion;
+using RectangleListRegion = juce::RenderingHelpers::ClipRegions<SoftwareState>::RectangleListRegion;
 
 /** The software renderer's current state, reached through its stack (a protected
     member, named here through a class derived from the renderer). */
@@ -25,7 +26,7 @@ struct StateAccess : juce::LowLevelGraphicsSoftwareRenderer
 constexpr int margin = 8;
 } // namespace
 
-void SlidingFill::fill (juce::Graphics& g, const juce::Path& path, std::uint64_t pathVersion, float dx)
+void SlidingFill::fill (juce::Graphics& g, const juce::Path& path, std::uint64_t pathVersion, float dx, bool keepAtOnce)
 {
     auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
 
@@ -54,7 +55,7 @@ void SlidingFill::fill (juce::Graphics& g, const juce::Path& path, std::uint64_t
     {
         // A table pays off from the first frame that draws the shape slid elsewhere;
         // a shape drawn once, or again in place, is filled as it is.
-        if (seenVersion != pathVersion || seenTransform != deviceTransform || seenDx == dx)
+        if (! keepAtOnce && (seenVersion != pathVersion || seenTransform != deviceTransform || seenDx == dx))
         {
             seenVersion = pathVersion;
             seenTransform = deviceTransform;
@@ -70,9 +71,25 @@ void SlidingFill::fill (juce::Graphics& g, const juce::Path& path, std::uint64_t
         builtTransform = deviceTransform;
     }
 
-    auto* region = new EdgeTableRegion (*table);
+    const juce::ReferenceCountedObjectPtr<EdgeTableRegion> region (new EdgeTableRegion (*table));
     // Whole 1/256 steps, as the table stores its edges.
     region->edgeTable.translate (std::round (dx * deviceTransform.mat00 * 256.0f) / 256.0f, 0);
+
+    // Under a clip of one rectangle (the usual case) the table is cut to it line by
+    // line and filled. The renderer's own way cuts away each rectangle around the
+    // clip in turn, which walks every line several times.
+    const auto* rectangles = dynamic_cast<const RectangleListRegion*> (state.clip.get());
+
+    if (rectangles != nullptr && rectangles->clip.getNumRectangles() == 1 && state.fillType.isColour())
+    {
+        region->edgeTable.clipToRectangle (rectangles->clip.getRectangle (0));
+
+        if (! region->edgeTable.isEmpty())
+            region->fillAllWithColour (state, state.fillType.colour.getPixelARGB(), false);
+
+        return;
+    }
+
     state.fillShape (*region, false);
 }
 } // namespace zolv

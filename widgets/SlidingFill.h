@@ -16,8 +16,10 @@ class SlidingFill
 {
 public:
     /** Fills path, moved right by dx, with the current fill and under the current
-        clip of g. pathVersion names the path's shape: a new version rebuilds. */
-    void fill (juce::Graphics& g, const juce::Path& path, std::uint64_t pathVersion, float dx);
+        clip of g. pathVersion names the path's shape: a new version rebuilds.
+        keepAtOnce builds the table on the first fill, for a shape that stays for
+        many frames even where it does not slide. */
+    void fill (juce::Graphics& g, const juce::Path& path, std::uint64_t pathVersion, float dx, bool keepAtOnce = false);
 
     /** Forgets the table; the next fill builds it afresh. */
     void invalidate() noexcept

@@ -87,6 +87,12 @@ int WaveformDisplay::windowSamplesFor (float graphSpanMs, double sampleRate) noe
     return (int) std::clamp (samples, 1LL, (long long) WaveformHistory::capacity);
 }
 
+int WaveformDisplay::movingFramesPerSecond (int windowSamples, int numColumns, double sampleRate) noexcept
+{
+    const auto columnSeconds = (double) windowSamples / std::max (1, numColumns) / std::max (1.0, sampleRate);
+    return columnSeconds >= 1.0 / slowFramesPerSecond ? slowFramesPerSecond : activeFramesPerSecond;
+}
+
 int WaveformDisplay::currentWindowSamples() const noexcept
 {
     return windowSamplesFor (processor.getTuningValues().get (graphSpd), processor.getSampleRate());
@@ -237,7 +243,8 @@ void WaveformDisplay::updateFrame (double nowMs, const std::function<bool()>& is
 
     const auto active = updateActivity (pulled.consumed, changed, isOnScreen);
 
-    if (const auto fps = active ? activeFramesPerSecond : idleFramesPerSecond; fps != framesPerSecond)
+    if (const auto fps = active ? movingFramesPerSecond (windowSamples, numColumns, sampleRate) : idleFramesPerSecond;
+        fps != framesPerSecond)
     {
         framesPerSecond = fps;
 
@@ -376,11 +383,24 @@ void WaveformDisplay::resized()
     anchorAtNewest();
 }
 
+void WaveformDisplay::parentSizeChanged()
+{
+    backdropPieces.clear();   // the parent's background may have been made anew
+}
+
 void WaveformDisplay::buildFramePath()
 {
     const auto geometry = PlotGeometry::forSize (getWidth(), getHeight());
     framePath.clear();
     framePath.addRoundedRectangle (geometry.frameArea(), PlotGeometry::cornerRadius);
+
+    // Everything of the display outside the frame: the frame's rounded rectangle cut
+    // out of the whole area (even-odd), reaching past the edges so they are whole.
+    outsideFrame.clear();
+    outsideFrame.addRectangle (getLocalBounds().expanded (2).toFloat());
+    outsideFrame.addPath (framePath);
+    outsideFrame.setUsingNonZeroWinding (false);
+    frameStroke.clear();
 
     const auto fadeColour = colours::waveformBackground;
     const auto leftEnd = PlotGeometry::left + 1.75f * geometry.curveMargin;
@@ -399,19 +419,40 @@ void WaveformDisplay::paint (juce::Graphics& g)
     if (framePath.isEmpty())
         buildFramePath();
 
+    // The plot lies inside the frame. With a backdrop it is drawn unclipped and what
+    // lies outside the frame is painted over it afterwards, which gives the same
+    // pixels (the backdrop weighted by how much of each lies outside) and spares
+    // every layer an intersection with the rounded outline. Without one the layers
+    // are clipped to the frame, so the corners stay transparent.
+    const auto opaque = backdrop != nullptr;
+
     {
         const juce::Graphics::ScopedSaveState insideFrame (g);
-        g.reduceClipRegion (framePath);
-        g.setColour (colours::waveformBackground);
-        g.fillRect (geometry.frameArea());
+
+        if (opaque)
+        {
+            g.fillAll (colours::waveformBackground);
+        }
+        else
+        {
+            g.reduceClipRegion (framePath);
+            g.setColour (colours::waveformBackground);
+            g.fillRect (geometry.frameArea());
+        }
+
         paintLevels (g, geometry, thresholdY);
     }
 
     {
         const juce::Graphics::ScopedSaveState insideFrame (g);
-        g.reduceClipRegion (framePath);
+
+        if (! opaque)
+            g.reduceClipRegion (framePath);
+
         paintEdgeFades (g);
     }
+
+    paintBackdrop (g);
 
     // The bar is centred on the threshold's height, where the handle beside the
     // display points and where the brighter part of the level area ends.
@@ -427,9 +468,90 @@ void WaveformDisplay::paint (juce::Graphics& g)
 
     if (! g.isClipEmpty())
     {
+        // Stroked once per pixel density, as Graphics::strokePath would stroke it.
+        const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+        if (frameStroke.isEmpty() || pixelScale != frameStrokeScale)
+        {
+            frameStroke.clear();
+            roundStroke (3.0f).createStrokedPath (frameStroke, framePath, {}, pixelScale);
+            frameStrokeScale = pixelScale;
+            ++frameStrokeVersion;
+        }
+
+        // Its scanline table is kept too: the frame stays where it is, frame after frame.
         g.setColour (colours::threshold);
-        g.strokePath (framePath, roundStroke (3.0f));
+        frameFill.fill (g, frameStroke, frameStrokeVersion, 0.0f, true);
     }
+}
+
+void WaveformDisplay::setBackdrop (std::function<void (juce::Graphics&)> paintBeneath)
+{
+    backdrop = std::move (paintBeneath);
+    backdropPieces.clear();
+    setOpaque (backdrop != nullptr);
+    repaint();
+}
+
+void WaveformDisplay::paintBackdrop (juce::Graphics& g)
+{
+    if (backdrop == nullptr)
+        return;
+
+    // Outside the frame lie its rounded corners, clipped to the outline one small
+    // square at a time, and the outermost row or column of each straight edge (the
+    // next one is half outside, but under the stroke's opaque middle).
+    const auto corner = (int) std::ceil (PlotGeometry::frameInset + PlotGeometry::cornerRadius) + 2;
+    const auto width = getWidth(), height = getHeight();
+    const juce::Rectangle<int> pieces[] {
+        { 0, 0, corner, corner }, { width - corner, 0, corner, corner },
+        { 0, height - corner, corner, corner }, { width - corner, height - corner, corner, corner },
+        { corner, 0, width - 2 * corner, 1 }, { corner, height - 1, width - 2 * corner, 1 },
+        { 0, corner, 1, height - 2 * corner }, { width - 1, corner, 1, height - 2 * corner }
+    };
+
+    const auto paintPiece = [this] (juce::Graphics& target, juce::Rectangle<int> piece, bool isCorner)
+    {
+        const juce::Graphics::ScopedSaveState state (target);
+
+        if (target.reduceClipRegion (piece) && (! isCorner || target.reduceClipRegion (outsideFrame)))
+        {
+            target.setOrigin (-getPosition());
+            backdrop (target);
+        }
+    };
+
+    // At one device pixel per pixel the pieces are kept as images, the backdrop in
+    // them weighted by how much of each pixel lies outside the frame, and laid over
+    // the plot each frame.
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    {
+        for (size_t i = 0; i < std::size (pieces); ++i)
+            paintPiece (g, pieces[i], i < 4);
+
+        return;
+    }
+
+    const auto key = juce::Rectangle<int> (getPosition(), getBounds().getBottomRight());
+
+    if (backdropPieces.empty() || key != backdropKey)
+    {
+        backdropPieces.clear();
+        backdropKey = key;
+
+        for (size_t i = 0; i < std::size (pieces); ++i)
+        {
+            juce::Image image (juce::Image::ARGB, std::max (1, pieces[i].getWidth()), std::max (1, pieces[i].getHeight()),
+                               true, juce::SoftwareImageType());
+            juce::Graphics ig (image);
+            ig.setOrigin (-pieces[i].getPosition());
+            paintPiece (ig, pieces[i], i < 4);
+            backdropPieces.push_back (std::move (image));
+        }
+    }
+
+    for (size_t i = 0; i < std::size (pieces); ++i)
+        g.drawImageAt (backdropPieces[i], pieces[i].getX(), pieces[i].getY());
 }
 
 void WaveformDisplay::paintLevels (juce::Graphics& g, const PlotGeometry& geometry, float thresholdY)
@@ -457,20 +579,30 @@ void WaveformDisplay::paintLevels (juce::Graphics& g, const PlotGeometry& geomet
 
     if (cached && inputCurve.hasArea() && inputVisibility > visibleAbove)
     {
+        // The area lies on the plain background: the layers are mixed with it here and
+        // filled opaque, which writes pixels instead of blending each, once instead
+        // of twice above the threshold (brighter there, the part of each hit that
+        // opens the gate; half as bright below).
         const auto fill = colours::waveformInputFill;
+        const auto halfLayer = fill.withAlpha (alphaFor (0.5f * inputVisibility));
+        const auto below = colours::waveformBackground.overlaidWith (halfLayer);
+        const auto above = colours::waveformBackground.overlaidWith (fill.withAlpha (alphaFor (0.92f * inputVisibility)))
+                               .overlaidWith (halfLayer);
+        const auto upper = layerClip (geometry, thresholdY - layerTop);
+        const auto whole = layerClip (geometry, geometry.bottom - layerTop + 12.0f);
 
         {
-            // Brighter above the threshold: the part of each hit that opens the gate.
             const juce::Graphics::ScopedSaveState clip (g);
-            g.reduceClipRegion (layerClip (geometry, thresholdY - layerTop));
-            g.setColour (fill.withAlpha (alphaFor (0.92f * inputVisibility)));
+            g.reduceClipRegion (upper);
+            g.setColour (above);
             inputCurve.fillArea (g, dx);
         }
 
+        if (whole.getBottom() > upper.getBottom())
         {
             const juce::Graphics::ScopedSaveState clip (g);
-            g.reduceClipRegion (layerClip (geometry, geometry.bottom - layerTop + 12.0f));
-            g.setColour (fill.withAlpha (alphaFor (0.5f * inputVisibility)));
+            g.reduceClipRegion (whole.withTop (upper.getBottom()));
+            g.setColour (below);
             inputCurve.fillArea (g, dx);
         }
 

@@ -23,8 +23,8 @@ namespace zolv
     repaints at up to 60 frames per second. Clicking or dragging sets "Threshold".
 
     Frames come from the window's vertical blank (graph toggle 2) or from a timer
-    (graph toggle 1). While nothing moves the display drops to 20 frames per second
-    on the timer. Everything runs on the message thread. */
+    (graph toggle 1). Spans of about 10 s and longer move slowly enough for 30 frames
+    per second; while nothing moves the display drops to 20 on the timer. Everything runs on the message thread. */
 class WaveformDisplay : public juce::Component,
                         private juce::Timer,
                         private juce::AsyncUpdater
@@ -37,6 +37,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void parentSizeChanged() override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
@@ -69,7 +70,20 @@ public:
     /** Forgets the shapes kept from earlier paints; the next paint builds them afresh. */
     void dropPaintCaches() noexcept;
 
+    /** Gives the display what lies beneath it: paintBeneath paints the parent's own
+        background (no children) in the parent's coordinates. With it the display is
+        opaque and paints that background into its rounded corners itself, so a frame
+        repaints the display alone instead of every component under it. Without it
+        (an empty function) the corners stay transparent. */
+    void setBackdrop (std::function<void (juce::Graphics&)> paintBeneath);
+
+    /** Frames a second while the plot moves: 60, or 30 where a column lasts a 30th of
+        a second or longer (spans from about 10 s at the editor's width), since there
+        60 would move the plot by half a pixel or less per frame. */
+    static int movingFramesPerSecond (int windowSamples, int numColumns, double sampleRate) noexcept;
+
     static constexpr int activeFramesPerSecond = 60;
+    static constexpr int slowFramesPerSecond = 30;
     static constexpr int idleFramesPerSecond = 20;
     static constexpr int rearmIntervalFrames = 15;
 
@@ -96,6 +110,7 @@ private:
     float currentThreshold() const noexcept;
 
     void buildFramePath();
+    void paintBackdrop (juce::Graphics&);
     void paintLevels (juce::Graphics&, const PlotGeometry&, float thresholdY);
     void paintEdgeFades (juce::Graphics&) const;
 
@@ -136,8 +151,15 @@ private:
     float inputVisibility = 0.0f;
     float envelopeVisibility = 0.0f;
 
+    std::function<void (juce::Graphics&)> backdrop;
+    std::vector<juce::Image> backdropPieces;   // kept at one device pixel per pixel
+    juce::Rectangle<int> backdropKey;          // the bounds they were made for
+
     // Reused by every paint.
-    juce::Path framePath;
+    juce::Path framePath, outsideFrame, frameStroke;
+    float frameStrokeScale = 0.0f;
+    std::uint64_t frameStrokeVersion = 0;
+    SlidingFill frameFill;
     ScrollingCurve inputCurve, envelopeCurve;
     juce::ColourGradient leftFade, rightFade;
     std::vector<float> envelopeLevels;

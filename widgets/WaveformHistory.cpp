@@ -19,9 +19,12 @@ float columnLevel (float peak, bool present) noexcept
 }
 } // namespace
 
+// The values are zeroed though only flagged ones are read: zeroing maps their memory
+// now, where leaving it untouched maps a page every 21 ms of audio for the first 30 s
+// of a window, each a page fault on the message thread.
 WaveformHistory::WaveformHistory()
-    : historyInput (new float[(size_t) capacity]),
-      historyEnvelope (new float[(size_t) capacity]),
+    : historyInput (new float[(size_t) capacity]()),
+      historyEnvelope (new float[(size_t) capacity]()),
       historyHasInput ((size_t) capacity, 0),
       historyHasEnvelope ((size_t) capacity, 0)
 {

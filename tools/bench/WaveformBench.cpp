@@ -8,10 +8,10 @@
 
 // Cost of one frame of the waveform display on the message thread: the frame update
 // (800 new records at 60 frames per second, 48 kHz) and a paint of the 304 x 224
-// display into an image, in "Kick" so the envelope is drawn, with a full history and
-// the plot spanning 100 ms to 30 s (all of it; 5 s is the default): from many columns
-// completed per frame to one every six frames. The time per iteration is the time per
-// frame; a frame has about 16 ms.
+// display into an image, opaque over a backdrop as in the window, in "Kick" so the
+// envelope is drawn, with a full history and the plot spanning 100 ms to 30 s (all of
+// it; 5 s is the default): from many columns completed per frame to one every six
+// frames. The time per iteration is the time per frame; a frame has about 16 ms.
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -55,6 +55,16 @@ struct FullDisplay
         processor.getTuningValues().set (zolv::graphSpd, graphSpanMs);
         display.setSize (304, 224);
 
+        // As in the window: the display is opaque and paints the window's picture
+        // into its corners.
+        backdrop = juce::Image (juce::Image::RGB, 880, 416, true, juce::SoftwareImageType());
+        juce::Graphics (backdrop).fillAll (juce::Colour (0xFF1E1A1Bu));
+        display.setBackdrop ([this] (juce::Graphics& g)
+        {
+            const auto area = g.getClipBounds().getIntersection (backdrop.getBounds());
+            g.drawImageAt (backdrop.getClippedImage (area), area.getX(), area.getY());
+        });
+
         // 50 ms frames move 2400 records each: 600 of them fill the 1,440,000 slots.
         push (3600);
         while (filled < zolv::WaveformHistory::capacity + 3600)
@@ -86,6 +96,7 @@ struct FullDisplay
 
     ZOLVAPAudioProcessor processor;
     zolv::WaveformDisplay display { processor };
+    juce::Image backdrop;
     std::vector<zolv::DisplaySample> records = drumRecords();
     int position = 0;
     int filled = 0;
