@@ -448,7 +448,7 @@ TEST (WaveformDisplay, LevelAreaFadesOnlyOnceTheWholeHistoryIsSilent)
     FAIL() << "the history never emptied";
 }
 
-TEST (WaveformDisplay, FrameRateIsSixtyWhileMovingThirtyOnLongSpansAndTwentyWhenIdle)
+TEST (WaveformDisplay, FrameRateIsSixtyWhileMovingAndTwentyWhenIdle)
 {
     DisplayRig rig;
     rig.frame();
@@ -464,14 +464,6 @@ TEST (WaveformDisplay, FrameRateIsSixtyWhileMovingThirtyOnLongSpansAndTwentyWhen
     // Once started, empty samples keep the plot scrolling: it stays at 60.
     rig.frames (100);
     EXPECT_EQ (rig.display->getFramesPerSecond(), 60);
-
-    // Where a column lasts a 30th of a second or longer, 30 frames move it smoothly.
-    for (const auto& [spanMs, fps] : { std::pair { 9000.0f, 60 }, { 10000.0f, 30 }, { 30000.0f, 30 } })
-    {
-        rig.processor.getTuningValues().set (zolv::graphSpd, spanMs);
-        rig.frames (3);
-        EXPECT_EQ (rig.display->getFramesPerSecond(), fps) << spanMs << " ms";
-    }
 }
 
 TEST (WaveformDisplay, RefreshSourceFollowsGraphToggleAndActivity)

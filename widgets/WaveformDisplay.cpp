@@ -87,12 +87,6 @@ int WaveformDisplay::windowSamplesFor (float graphSpanMs, double sampleRate) noe
     return (int) std::clamp (samples, 1LL, (long long) WaveformHistory::capacity);
 }
 
-int WaveformDisplay::movingFramesPerSecond (int windowSamples, int numColumns, double sampleRate) noexcept
-{
-    const auto columnSeconds = (double) windowSamples / std::max (1, numColumns) / std::max (1.0, sampleRate);
-    return columnSeconds >= 1.0 / slowFramesPerSecond ? slowFramesPerSecond : activeFramesPerSecond;
-}
-
 int WaveformDisplay::currentWindowSamples() const noexcept
 {
     return windowSamplesFor (processor.getTuningValues().get (graphSpd), processor.getSampleRate());
@@ -243,8 +237,7 @@ void WaveformDisplay::updateFrame (double nowMs, const std::function<bool()>& is
 
     const auto active = updateActivity (pulled.consumed, changed, isOnScreen);
 
-    if (const auto fps = active ? movingFramesPerSecond (windowSamples, numColumns, sampleRate) : idleFramesPerSecond;
-        fps != framesPerSecond)
+    if (const auto fps = active ? activeFramesPerSecond : idleFramesPerSecond; fps != framesPerSecond)
     {
         framesPerSecond = fps;
 

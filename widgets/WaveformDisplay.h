@@ -23,8 +23,8 @@ namespace zolv
     repaints at up to 60 frames per second. Clicking or dragging sets "Threshold".
 
     Frames come from the window's vertical blank (graph toggle 2) or from a timer
-    (graph toggle 1). Spans of about 10 s and longer move slowly enough for 30 frames
-    per second; while nothing moves the display drops to 20 on the timer. Everything runs on the message thread. */
+    (graph toggle 1). While nothing moves the display drops to 20 frames per second
+    on the timer. Everything runs on the message thread. */
 class WaveformDisplay : public juce::Component,
                         private juce::Timer,
                         private juce::AsyncUpdater
@@ -77,13 +77,7 @@ public:
         (an empty function) the corners stay transparent. */
     void setBackdrop (std::function<void (juce::Graphics&)> paintBeneath);
 
-    /** Frames a second while the plot moves: 60, or 30 where a column lasts a 30th of
-        a second or longer (spans from about 10 s at the editor's width), since there
-        60 would move the plot by half a pixel or less per frame. */
-    static int movingFramesPerSecond (int windowSamples, int numColumns, double sampleRate) noexcept;
-
     static constexpr int activeFramesPerSecond = 60;
-    static constexpr int slowFramesPerSecond = 30;
     static constexpr int idleFramesPerSecond = 20;
     static constexpr int rearmIntervalFrames = 15;
 
