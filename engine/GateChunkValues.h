@@ -21,6 +21,7 @@ struct GateChunkValues
     float slopeThreshold = 0.0f;
     float onsetFloor = 0.0f;
     float detectorLevelGain = 1.0f; // takes the sidechain's largest lift off its levels
+    bool wantsTransientness = true; // someone reads it this chunk: a drum mode's score, or a learn run
     float ownHitReach = 0.0f;       // how far under the drum's recent hits a stroke still counts as one
     float loudHitLevel = 0.0f;      // the recent hits count only once they were this loud
 

@@ -48,7 +48,8 @@ DetectorLevels GateDetector::measure (const float* const* detector, int numChann
     levels.candidate = levels.audio > v.thresholdGain || levels.onset;
     // How transient the sound is stays measured on the lifted detector signal: that lift
     // is what brings the attack out.
-    levels.transientness = std::clamp ((levels.fast - levels.slow) / std::max (v.lowerGain * v.detectorLevelGain, 1.0e-6f), 0.0f, 1.0f);
+    if (v.wantsTransientness)
+        levels.transientness = std::clamp ((levels.fast - levels.slow) / std::max (v.lowerGain * v.detectorLevelGain, 1.0e-6f), 0.0f, 1.0f);
     return levels;
 }
 

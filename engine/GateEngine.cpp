@@ -124,6 +124,9 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
         const auto lift = std::max (sidechain.liftAt (ownBand), sidechain.largestLift());
         gate.detectorLevelGain = (float) (1.0 / std::max (1.0e-3, lift));
     }
+    // "Basic" judges no score: only a learn run still going from a drum mode reads how
+    // transient the sound is, so the plain gate skips that division.
+    gate.wantsTransientness = isDrumMode (params.mode) || learn.isLearning();
     const auto debleedValues = computeDebleedChunkValues (params, tuning, sampleRate, latency);
     const auto linearPhase = debleedValues.mixingPath;
     if (active)
