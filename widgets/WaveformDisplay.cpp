@@ -525,12 +525,10 @@ void WaveformDisplay::paintBackdrop (juce::Graphics& g)
         return;
     }
 
-    const auto key = juce::Rectangle<int> (getPosition(), getBounds().getBottomRight());
-
-    if (backdropPieces.empty() || key != backdropKey)
+    if (backdropPieces.empty() || getBounds() != backdropBounds)
     {
         backdropPieces.clear();
-        backdropKey = key;
+        backdropBounds = getBounds();
 
         for (size_t i = 0; i < std::size (pieces); ++i)
         {

@@ -147,7 +147,7 @@ private:
 
     std::function<void (juce::Graphics&)> backdrop;
     std::vector<juce::Image> backdropPieces;   // kept at one device pixel per pixel
-    juce::Rectangle<int> backdropKey;          // the bounds they were made for
+    juce::Rectangle<int> backdropBounds;       // the bounds they were made for
 
     // Reused by every paint.
     juce::Path framePath, outsideFrame, frameStroke;
