@@ -11,6 +11,10 @@ namespace
 {
     int samplesFor (double ms, double sampleRate) noexcept { return std::max (1, roundToSamples (ms * 0.001 * sampleRate)); }
 
+    /** A short tail follows the drum's decay closely; a long one lets more of its ring
+        through, down to half a dB of gain per dB of band at 600 ms and longer. */
+    float followSlopeFor (float t) noexcept { return std::clamp (2.0f * 150.0f / std::max (t, 1.0f), 0.5f, 2.0f); }
+
     float sustainAmountFor (float t) noexcept
     {
         if (t < 200.0f)
@@ -58,6 +62,8 @@ GateChunkValues computeGateChunkValues (const ParameterSnapshot& params, const T
     v.holdSamples = samplesFor (v.split.holdMs, sampleRate);
     v.holdFromHit = isDrumMode (v.mode);
     v.releaseCoefficient = (float) std::exp (-1.0 / (v.split.releaseMs * 0.001 * sampleRate));
+    v.followSlope = isDrumMode (v.mode) ? followSlopeFor (v.tailMs) : 0.0f;
+    v.closeGainSquared = v.closeGain * v.closeGain;
 
     // The release starts with a short raised-cosine blend so the gain has no corner.
     auto blendMs = isKick ? 0.6 : (isToms ? 1.2 : 0.9);

@@ -30,6 +30,11 @@ struct GateChunkValues
     int holdSamples = 1;
     bool holdFromHit = false;      // the hold runs from the trigger, not from the fall below the close level
     float releaseCoefficient = 0.0f;
+    // In the drum modes the release also follows the drum's own band once it has rung
+    // out under the close level: the gain falls followSlope dB for each dB the band
+    // falls further (0 in "Basic", which has no band of its own).
+    float followSlope = 0.0f;
+    float closeGainSquared = 0.0f;
     int releaseBlendSamples = 1;
     int attackSamples = 1;
     float sustainAmount = 0.0f;

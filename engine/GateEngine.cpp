@@ -41,6 +41,7 @@ void GateEngine::prepare (double newSampleRate, int newChunkCapacity, const Para
     heldMatch.prepare (sampleRate, heldMatchFallSeconds, heldMatchFallSeconds);
     heldMatch.attack = 0.0f;
     ownHits.prepare (sampleRate);
+    drumBand.prepare (sampleRate);
 
     floorGain = decibelsToGain (params.reductionDecibels);
     previousMode = params.mode;
@@ -68,6 +69,7 @@ void GateEngine::resetOnSwitches (const GateSettings& settings) noexcept
     {
         classifier.resetSmoothedScore (params.mode);
         ownHits.reset();
+        drumBand.reset();
     }
     if (params.mixing != previousMixing || settings.tuning.debleedLive != previousDebleedLive)
     {
@@ -263,7 +265,10 @@ void GateEngine::decide (float* const* channels, const float* const* detectorCha
         const auto keepOpenLevel = recentlyRecognised ? levels.slow : 0.0f;
         const auto wasOpen = ! envelope.getRecord().closed;
         const auto floorNow = chunkSamples > 1 ? previousFloor + (float) i * floorStep : floorGain;
-        const auto gateGain = envelope.process (trigger, trigger ? levels.slow : keepOpenLevel, levels.audio, floorNow, gate);
+        if (isDrum)
+            drumBand.update (classifier.inputBandsAt (run), params.mode);
+        const auto gateGain = envelope.process (trigger, trigger ? levels.slow : keepOpenLevel, levels.audio, floorNow, gate,
+                                                drumBand.peakSquared());
         ownHits.update (envelope.startedAttack(), levels.audio);
 
         // De-bleed: the band above the cut of the gated signal, lowered between hits.

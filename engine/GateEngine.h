@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DebleedStage.h"
+#include "DrumBandPower.h"
 #include "EnvelopeFollower.h"
 #include "GateDetector.h"
 #include "GateEnvelope.h"
@@ -113,6 +114,7 @@ private:
 
     // How loud the drum's own hits have been, for LIVE to open on a stroke as loud at once.
     OwnHitLevel ownHits;
+    DrumBandPower drumBand;
 
     // One run of a chunk, stage by stage: the delayed audio, the split's input, and each
     // sample's gate gain and de-bleed gains, and the level of the detector's upper band.

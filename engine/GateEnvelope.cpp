@@ -29,7 +29,7 @@ bool GateEnvelope::sustainKeepsOpen (float level, const GateChunkValues& v) noex
     return record.sustainCount < v.sustainSamples;
 }
 
-void GateEnvelope::release (float floorGain, const GateChunkValues& v) noexcept
+void GateEnvelope::release (float floorGain, const GateChunkValues& v, float drumBandPeakSquared) noexcept
 {
     if (! record.closed && record.releaseBlendCounter == 0)
     {
@@ -37,7 +37,17 @@ void GateEnvelope::release (float floorGain, const GateChunkValues& v) noexcept
         record.releaseBlendCounter = record.releaseBlendLength = v.releaseBlendSamples;
     }
 
-    const auto decayed = floorGain + (record.gain - floorGain) * v.releaseCoefficient;
+    auto decayed = floorGain + (record.gain - floorGain) * v.releaseCoefficient;
+
+    // Once the drum's own band has rung out under the close level the gain follows it
+    // down, so bleed that keeps sounding is not let through for the whole tail. The
+    // tail's own release stays the slowest the gate may close.
+    if (v.followSlope > 0.0f && drumBandPeakSquared < v.closeGainSquared)
+    {
+        const auto ratio = std::max (drumBandPeakSquared, 1.0e-30f) / v.closeGainSquared;
+        const auto following = v.followSlope == 2.0f ? ratio : std::pow (ratio, 0.5f * v.followSlope);
+        decayed = std::min (decayed, std::max (following, floorGain));
+    }
 
     if (record.releaseBlendCounter > 0)
     {
@@ -55,7 +65,8 @@ void GateEnvelope::release (float floorGain, const GateChunkValues& v) noexcept
     record.closed = true;
 }
 
-float GateEnvelope::process (bool trigger, float level, float audioLevel, float floorGain, const GateChunkValues& v) noexcept
+float GateEnvelope::process (bool trigger, float level, float audioLevel, float floorGain, const GateChunkValues& v,
+                             float drumBandPeakSquared) noexcept
 {
     auto& r = record;
     attackStarted = false;
@@ -67,7 +78,7 @@ float GateEnvelope::process (bool trigger, float level, float audioLevel, float 
             if (r.holdCounter > 0)
                 --r.holdCounter;
             else if (! sustainKeepsOpen (level, v))
-                release (floorGain, v);
+                release (floorGain, v, drumBandPeakSquared);
         }
         else
         {

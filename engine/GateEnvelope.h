@@ -2,6 +2,8 @@
 
 #include "GateChunkValues.h"
 
+#include <limits>
+
 namespace zolv::dsp
 {
 /** One channel's gate state. */
@@ -33,15 +35,19 @@ public:
     /** Closed at half gain (-6 dB), so the first hit after a restart fades in softly. */
     void prepare() noexcept;
 
-    /** One sample: level is the slow detector level e, audioLevel the input level a. */
-    float process (bool trigger, float level, float audioLevel, float floorGain, const GateChunkValues& v) noexcept;
+    /** One sample: level is the slow detector level e, audioLevel the input level a,
+        drumBandPeakSquared the squared peak level of the drum's own band (see
+        GateChunkValues::followSlope; by default loud enough that the release follows
+        the tail alone). */
+    float process (bool trigger, float level, float audioLevel, float floorGain, const GateChunkValues& v,
+                   float drumBandPeakSquared = std::numeric_limits<float>::max()) noexcept;
 
     const GateRecord& getRecord() const noexcept { return record; }
     /** Whether the last sample processed started an attack (a fresh hit). */
     bool startedAttack() const noexcept { return attackStarted; }
 
 private:
-    void release (float floorGain, const GateChunkValues& v) noexcept;
+    void release (float floorGain, const GateChunkValues& v, float drumBandPeakSquared) noexcept;
     bool sustainKeepsOpen (float level, const GateChunkValues& v) noexcept;
 
     GateRecord record;

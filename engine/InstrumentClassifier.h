@@ -41,6 +41,9 @@ public:
     void measureBands (const float* const* input, const float* const* detector, int numChannels, int numSamples,
                        const ClassifierChunkValues& values) noexcept;
     FeatureFrame analyseMeasured (int index, const DetectorLevels& levels, const ClassifierChunkValues& values) noexcept;
+
+    /** The undelayed input's bands of one sample of the run measureBands filled (drum modes only). */
+    const BandSample& inputBandsAt (int index) const noexcept { return inputBandRun[(size_t) index]; }
     static constexpr int maxRun = 256;
 
     /** The score to judge before the learned profile scales it: the unsmoothed score

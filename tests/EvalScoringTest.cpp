@@ -71,10 +71,10 @@ TEST (EvalScoring, CountsPassedHitsAttackLossBleedOpeningsAndRestAttenuation)
     const auto scores = trace.score (truth);
     EXPECT_EQ (scores.targets, 4);
     EXPECT_EQ (scores.passed, 3);
-    ASSERT_EQ (scores.attackLossDb.size(), 4u);
+    // The hit at 1000 is lost, so its attack is not judged.
+    ASSERT_EQ (scores.attackLossDb.size(), 3u);
     EXPECT_NEAR (scores.attackLossDb[0], 0.0, 1.0e-6);
-    EXPECT_NEAR (scores.attackLossDb[1], 20.0 * std::log10 (0.85), 1.0e-3);
-    EXPECT_NEAR (scores.attackLossDb[2], 20.0 * std::log10 (0.5), 1.0e-3);
+    EXPECT_NEAR (scores.attackLossDb[1], 20.0 * std::log10 (0.5), 1.0e-3);
 
     EXPECT_EQ (scores.bleedEvents, 6);
     EXPECT_EQ (scores.bleedJudged, 4);

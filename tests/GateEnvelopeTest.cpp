@@ -1,4 +1,5 @@
 #include "engine/Curves.h"
+#include "engine/DspHelpers.h"
 #include "engine/GateEnvelope.h"
 
 #include <gtest/gtest.h>
@@ -206,4 +207,48 @@ TEST (GateChunkValues, DerivedTimesAndLevels)
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
         EXPECT_NEAR (computeGateChunkValues (mixing, tuning.snapshot(), rate).slopeThreshold * rate, 0.02 * 48000.0, 1.0e-3)
             << rate;
+}
+
+TEST (GateEnvelope, InTheDrumModesTheReleaseFollowsTheDrumsOwnBandOnceItHasRungOut)
+{
+    // The drum's band held under the close level (-26 dB at a -24 dB threshold) as the
+    // gate releases: 20 ms on, while the tail's own release has fallen less than 4 dB,
+    // the gain has gone followSlope dB under open for each dB the band is under that
+    // level, or to the floor. "Basic" has no band and releases with the tail alone.
+    struct Case { GateMode mode; float tail, bandUnderCloseDb, floorDb, expectedDb; };
+    const Case cases[] = {
+        { GateMode::toms, 100.0f, 10.0f, -120.0f, -20.0f },  // a short tail follows closely: 2 dB per dB
+        { GateMode::kick, 300.0f, 10.0f, -120.0f, -10.0f },  // 1 dB per dB at 300 ms
+        { GateMode::snare, 1000.0f, 20.0f, -120.0f, -10.0f }, // half a dB per dB from 600 ms on
+        { GateMode::toms, 100.0f, 30.0f, -40.0f, -40.0f },   // the floor still holds
+    };
+    const auto toDb = [] (float gain) { return 20.0f * std::log10 (std::max (gain, 1.0e-30f)); };
+
+    for (const auto rate : everyRate)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE ("mode " + std::to_string ((int) c.mode) + ", tail " + std::to_string (c.tail) + " at " + std::to_string (rate));
+            const auto v = valuesFor (c.mode, c.tail, -24.0f, 0.0f, rate);
+            const auto band = decibelsToGain (-26.0f - c.bandUnderCloseDb);
+            Drive d;
+            d.run (500, true, 0.5f, decibelsToGain (c.floorDb), v);
+            for (int i = 0; i < v.holdSamples + (int) (0.02 * rate); ++i)
+                d.gains.push_back (d.envelope.process (false, 0.0f, 0.0f, decibelsToGain (c.floorDb), v, band * band));
+            // At the band's level, or a little under it: from there the tail releases on.
+            EXPECT_LE (toDb (d.gains.back()), c.expectedDb + 0.05f);
+            EXPECT_GE (toDb (d.gains.back()), c.expectedDb - 3.0f);
+        }
+
+        // A band still above the close level, or "Basic": the tail's release alone.
+        for (const auto& [mode, band] : { std::pair { GateMode::toms, 0.1f }, std::pair { GateMode::basic, 0.0f } })
+        {
+            const auto v = valuesFor (mode, 100.0f, -24.0f, 0.0f, rate);
+            Drive d;
+            d.run (500, true, 0.5f, 0.0f, v);
+            for (int i = 0; i < v.holdSamples + (int) (0.02 * rate); ++i)
+                d.gains.push_back (d.envelope.process (false, 0.0f, 0.0f, 0.0f, v, band * band));
+            EXPECT_GT (toDb (d.gains.back()), -4.0f) << (int) mode;
+        }
+    }
 }

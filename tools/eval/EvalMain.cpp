@@ -266,7 +266,7 @@ juce::String fileSafe (const juce::String& label)
     return name;
 }
 
-std::optional<Failure> writeScenario (const juce::File& folder, const Scenario& scenario)
+std::optional<Failure> writeScenario (const juce::File& folder, const Scenario& scenario, const ScoringRules& rules)
 {
     if (auto written = zolv::tools::writeFloatWav (folder.getChildFile (scenario.name() + "-input.wav"), scenario.audio, scenario.spec.sampleRate);
         written.failed())
@@ -281,6 +281,8 @@ std::optional<Failure> writeScenario (const juce::File& folder, const Scenario& 
         csv << "bleed," << truth.bleedEvents[e] << ",," << (e < truth.bleedSources.size() ? truth.bleedSources[e] : juce::String()) << "\n";
     for (const auto passage : truth.restPassages)
         csv << "rest," << passage.getStart() << "," << passage.getEnd() << ",\n";
+    for (const auto passage : betweenHitPassages (truth, scenario.audio.getNumSamples(), rules))
+        csv << "between," << passage.getStart() << "," << passage.getEnd() << ",\n";
     if (! folder.getChildFile (scenario.name() + "-truth.csv").replaceWithText (csv))
         return Failure { "cannot write into " + folder.getFullPathName(), runError };
     return std::nullopt;
@@ -334,7 +336,7 @@ std::optional<Failure> evaluateDrum (const Bench& bench, const KitEntry& entry, 
                 return Failure { built.getErrorMessage(), runError };
             microphones.addIfNotAlreadyThere (scenario.microphone);
             if (options.wavFolder != juce::File())
-                if (auto failure = writeScenario (options.wavFolder, scenario))
+                if (auto failure = writeScenario (options.wavFolder, scenario, bench.rules))
                     return failure;
 
             for (size_t c = 0; c < configurations.size(); ++c)

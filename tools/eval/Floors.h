@@ -29,14 +29,14 @@ struct Floor
     measured values of that run are in the comments. */
 inline constexpr Floor floors[] = {
     // mode     configuration             hits    bleed%  rest dB  over Basic    measured: bleed%, rest dB, over Basic
-    { "Kick",  "Starting Point LIVE",     100.0,    5.0,  -60.0,     0.0 },  // 0.0, -78.0, -65.0
-    { "Kick",  "Starting Point MIXING",   100.0,    5.0,  -60.0,     0.0 },  // 0.0, -87.5, -65.0
-    { "Kick",  "+LEARN MIXING",           100.0,    5.0,  -60.0,     0.0 },  // 0.0, -87.6, -65.0
-    { "Snare", "Starting Point LIVE",     100.0,    8.0,  -40.0,     0.0 },  // 4.0, -50.2, -84.0
-    { "Snare", "Starting Point MIXING",   100.0,    5.0,  -50.0,     0.0 },  // 0.0, -57.9, -88.0
-    { "Snare", "+LEARN MIXING",           100.0,    5.0,  -50.0,     0.0 },  // 0.0, -57.9, -88.0
-    { "Toms",  "Starting Point LIVE",     100.0,   75.0,   -1.0,     0.0 },  // 64.7, -1.5, -23.5
-    { "Toms",  "Starting Point MIXING",   100.0,   70.0,   -1.0,     0.0 },  // 58.8, -2.1, -29.4
-    { "Toms",  "+LEARN MIXING",           100.0,   70.0,   -1.0,     0.0 },  // 58.8, -2.1, -29.4
+    { "Kick",  "Starting Point LIVE",     100.0,    5.0,  -60.0,     0.0 },  // 0.0, -112.5, -65.0
+    { "Kick",  "Starting Point MIXING",   100.0,    5.0,  -60.0,     0.0 },  // 0.0, -118.9, -65.0
+    { "Kick",  "+LEARN MIXING",           100.0,    5.0,  -60.0,     0.0 },  // 0.0, -118.9, -65.0
+    { "Snare", "Starting Point LIVE",     100.0,    5.0,  -40.0,     0.0 },  // 2.0, -77.3, -86.0
+    { "Snare", "Starting Point MIXING",   100.0,    5.0,  -50.0,     0.0 },  // 0.0, -78.7, -88.0
+    { "Snare", "+LEARN MIXING",           100.0,    5.0,  -50.0,     0.0 },  // 0.0, -78.7, -88.0
+    { "Toms",  "Starting Point LIVE",     100.0,   50.0,   -1.0,     0.0 },  // 41.2, -1.6, -47.1
+    { "Toms",  "Starting Point MIXING",   100.0,   45.0,   -1.0,     0.0 },  // 35.3, -2.1, -52.9
+    { "Toms",  "+LEARN MIXING",           100.0,   45.0,   -1.0,     0.0 },  // 35.3, -2.1, -52.9
 };
 } // namespace zolv::eval

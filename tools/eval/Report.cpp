@@ -86,7 +86,8 @@ juce::String formatBleedBySource (const std::vector<ReportRow>& rows)
 juce::String columnLegend()
 {
     return "hits passed: target hits where the gain reached -1 dB (0.891) within 10 ms of the onset\n"
-           "attack dB:   output over input energy in the first 5 ms of each target hit (0 = nothing lost)\n"
+           "attack dB:   output over input energy in the first 5 ms of each target hit that passed\n"
+           "             (0 = nothing lost)\n"
            "bleed opens: isolated bleed events (no target hit within 50 ms after nor 250 ms before, the target\n"
            "             silent for the 60 ms before) where the gain reached -20 dB within -10..+30 ms; held: of\n"
            "             those, the gate was at -20 dB or more all through the 10 ms before already\n"

@@ -129,9 +129,12 @@ RunScores scoreRun (const GroundTruth& truth, const float* input, const float* o
         if (onset >= length)
             continue;
         ++scores.targets;
-        if (passes (onset))
-            ++scores.passed;
+        if (! passes (onset))
+            continue;
+        ++scores.passed;
 
+        // The attack is judged on the hits that pass: a lost hit is counted as lost,
+        // not as a hit with its attack gone.
         const auto attackEnd = clampToTrack (onset + samplesOf (rules.attackMs));
         const auto in = energy (input, onset, attackEnd);
         if (in > 0.0)

@@ -30,7 +30,8 @@ struct ScoringRules
         [onset - passBeforeMs, onset + passAfterMs]. */
     float passGain = 0.891f;
     double passBeforeMs = 10.0, passAfterMs = 10.0;
-    /** Attack loss: output energy over input energy in [onset, onset + attackMs]. */
+    /** Attack loss of a hit that passes: output energy over input energy in
+        [onset, onset + attackMs]. */
     double attackMs = 5.0;
     /** An isolated bleed event is judged unless a target onset lies in the targetTailMs
         before it or the target still sounds (rings above -40 dB under its hit's peak) in
@@ -68,7 +69,7 @@ struct RunScores
 {
     int targets = 0, passed = 0;
     int quietTargets = 0, quietPassed = 0; // hits under the threshold, counted apart
-    std::vector<double> attackLossDb; // per target hit; 0 dB = nothing lost, negative = attenuated
+    std::vector<double> attackLossDb; // per passed target hit; 0 dB = nothing lost, negative = attenuated
     int bleedEvents = 0, bleedJudged = 0, bleedOpened = 0, bleedHeldOpen = 0;
     std::map<juce::String, BleedTally> bleedBySource;
     double restInputEnergy = 0.0, restOutputEnergy = 0.0;
