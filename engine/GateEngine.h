@@ -114,6 +114,7 @@ private:
 
     // How loud the drum's own hits have been, for LIVE to open on a stroke as loud at once.
     OwnHitLevel ownHits;
+    // How loud the drum's own band is, for the release to follow it once it has rung out.
     DrumBandPower drumBand;
 
     // One run of a chunk, stage by stage: the delayed audio, the split's input, and each
