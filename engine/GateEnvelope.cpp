@@ -41,8 +41,9 @@ void GateEnvelope::release (float floorGain, const GateChunkValues& v, float dru
 
     // Once the drum's own band has rung out under the close level the gain follows it
     // down, so bleed that keeps sounding is not let through for the whole tail. The
-    // tail's own release stays the slowest the gate may close.
-    if (v.followSlope > 0.0f && drumBandPeakSquared < v.closeGainSquared)
+    // tail's own release stays the slowest the gate may close. At the floor already,
+    // there is nothing left to follow (and no power to take between hits).
+    if (v.followSlope > 0.0f && drumBandPeakSquared < v.closeGainSquared && decayed > floorGain)
     {
         const auto ratio = std::max (drumBandPeakSquared, 1.0e-30f) / v.closeGainSquared;
         const auto following = v.followSlope == 2.0f ? ratio : std::pow (ratio, 0.5f * v.followSlope);

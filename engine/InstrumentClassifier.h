@@ -44,6 +44,7 @@ public:
 
     /** The undelayed input's bands of one sample of the run measureBands filled (drum modes only). */
     const BandSample& inputBandsAt (int index) const noexcept { return inputBandRun[(size_t) index]; }
+
     static constexpr int maxRun = 256;
 
     /** The score to judge before the learned profile scales it: the unsmoothed score
