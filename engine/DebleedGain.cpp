@@ -2,6 +2,7 @@
 
 #include "Curves.h"
 #include "DspHelpers.h"
+#include "EnvelopeFollower.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,11 +45,20 @@ void DebleedGain::followUpperBand (const float* const* detector, int numChannels
         auto level = std::abs (bands[0]);
         if (stereo)
             level = 0.5f * (level + std::abs (bands[1]));
-        const auto k = level > follower ? v.followerAttack : v.followerRelease;
+        const auto k = EnvelopeFollower::pick (level > follower, v.followerAttack, v.followerRelease);
         follower = (1.0f - k) * level + k * follower;
         levels[i] = follower;
     }
     upperBandFollower = follower;
+}
+
+void DebleedGain::restartUpperBand (const float* const* detector, int numChannels, const DebleedChunkValues& v,
+                                    float* scratch, int numSamples) noexcept
+{
+    for (auto& state : upperBandState)
+        state.reset();
+    upperBandFollower = 0.0f;
+    followUpperBand (detector, numChannels, v, scratch, numSamples);
 }
 
 float DebleedGain::followUpperBand (const DebleedSampleInputs& in, const DebleedChunkValues& v) noexcept

@@ -47,6 +47,21 @@ public:
                           float* levels, int numSamples) noexcept;
 
     bool isHolding() const noexcept { return hold > 0; }
+    /** No depth, no hold and the expander at rest: at "Debleed" 0 every later sample gives 1. */
+    bool hasSettledOpen() const noexcept { return bleedGain == 1.0f && depthGain == 1.0f && hold == 0 && rampPosition >= rampLength; }
+    /** What process keeps of a sample while the stage is skipped at "Debleed" 0 (where
+        it would return 1): whether the slow level was above the threshold, for telling a
+        rise once it wakes, and the re-trigger guard running out. */
+    void skipSample (float slowLevel, float thresholdGain) noexcept
+    {
+        aboveThreshold = slowLevel > thresholdGain;
+        if (retriggerGuard > 0)
+            --retriggerGuard;
+    }
+    /** Clears the upper band's filter and follower and follows a stretch of the detector
+        from there (waking from "Debleed" 0, where they stood still). */
+    void restartUpperBand (const float* const* detector, int numChannels, const DebleedChunkValues& v,
+                           float* scratch, int numSamples) noexcept;
     float getDepthGain() const noexcept { return depthGain; }
     float getBleedGain() const noexcept { return bleedGain; }
 

@@ -158,9 +158,9 @@ void DebleedSplit::splitLinearPhase (const float* x, float* low, float* aligned,
         const auto n = std::min (maxBlock, numSamples - start);
         std::copy (x + start, x + start + n, line.begin() + memory);
 
-        if (fir != nullptr)
+        if (low != nullptr && fir != nullptr)
             lowPassRun (fir->getRawCoefficients(), line.data() + memory, low + start, n);
-        else
+        else if (low != nullptr)
             std::fill (low + start, low + start + n, 0.0f);
 
         // The FIR's group delay: the input 64 samples back lines up with its low band.

@@ -62,8 +62,9 @@ public:
         return { x - high, high, x };
     }
 
-    /** The linear-phase split of a run of at most maxBlock samples: the low band of each,
-        and the input 64 samples back that the high band is taken from (high = aligned - low). */
+    /** The linear-phase split of a run of samples: the low band of each (unless low is
+        null: then only the input goes into the FIR's memory), and the input 64 samples
+        back that the high band is taken from (high = aligned - low). */
     void splitLinearPhase (const float* x, float* low, float* aligned, int numSamples) noexcept;
     Bands splitLinearPhase (float x) noexcept
     {

@@ -86,6 +86,66 @@ void DebleedStage::processRun (const float* const* splitInput, int numChannels, 
     }
 }
 
+void DebleedStage::passInert (const float* const* splitInput, const float* const* detector, int numChannels,
+                              const float* gateGains, bool linearPhase, float* const* out, int numSamples) noexcept
+{
+    // The detector first: in "Basic" it is the very buffer the output goes to.
+    const auto start = keptIndex;
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto& heard = keptDetector[(size_t) channel];
+        const auto* detected = detector[channel] != nullptr ? detector[channel] : detector[0];
+        for (int i = 0, k = start; i < numSamples; ++i, k = (k + 1) & (keptSamples - 1))
+            heard[(size_t) k] = detected[i];
+    }
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto& channelGated = gated[(size_t) channel];
+        for (int i = 0; i < numSamples; ++i)
+            channelGated[(size_t) i] = splitInput[channel][i] * gateGains[i];
+        if (linearPhase)
+            splits[(size_t) channel].splitLinearPhase (channelGated.data(), nullptr, out[channel], numSamples);
+        else
+            std::copy (channelGated.begin(), channelGated.begin() + numSamples, out[channel]);
+
+        auto& given = keptOutput[(size_t) channel];
+        for (int i = 0, k = start; i < numSamples; ++i, k = (k + 1) & (keptSamples - 1))
+            given[(size_t) k] = out[channel][i];
+    }
+    keptIndex = (start + numSamples) & (keptSamples - 1);
+}
+
+void DebleedStage::wake (int numChannels, const DebleedChunkValues& v) noexcept
+{
+    // The kept rings, oldest first, into the run buffers (free until the next run).
+    const auto unroll = [this] (const std::array<float, keptSamples>& ring, std::array<float, DebleedSplit::maxBlock>& into)
+    {
+        for (int i = 0; i < keptSamples; ++i)
+            into[(size_t) i] = ring[(size_t) ((keptIndex + i) & (keptSamples - 1))];
+    };
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        unroll (keptDetector[(size_t) channel], gated[(size_t) channel]);
+    const float* detector[2] = { gated[0].data(), gated[1].data() };
+    gain.restartUpperBand (detector, numChannels, v, low[0].data(), keptSamples);
+
+    // What the stage gave out is what its split and the compressor's filter heard.
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        unroll (keptOutput[(size_t) channel], gated[(size_t) channel]);
+        auto& split = splits[(size_t) channel].getLiveHighPass();
+        auto& upper = compressor.getProcessedHighPass (channel);
+        split.reset();
+        upper.reset();
+        for (const auto x : gated[(size_t) channel])
+        {
+            split.processHighPass (x);
+            upper.processHighPass (x);
+        }
+    }
+}
+
 void DebleedStage::rest (int channel, const float* splitInput, float gateGain, bool linearPhase, int numSamples) noexcept
 {
     auto& channelGated = gated[(size_t) channel];

@@ -47,6 +47,27 @@ public:
     void processRun (const float* const* splitInput, int numChannels, const float* gateGains, const float* highGains,
                      const float* hfGains, bool linearPhase, float* const* out, int numSamples) noexcept;
 
+    /** "Debleed" at 0 with the band gain settled at 1: every gain is exactly 1, so the
+        stage gives the gated signal back as it is, and only keeps what it needs to wake. */
+    bool isInert (const DebleedChunkValues& v) const noexcept
+    {
+        return ! v.active && v.hfAmount <= 0.0f && v.upperAmount <= 0.0f && gain.hasSettledOpen();
+    }
+
+    /** A sample of the inert stage: see DebleedGain::skipSample. */
+    void skipSample (float slowLevel, float thresholdGain) noexcept { gain.skipSample (slowLevel, thresholdGain); }
+
+    /** The inert stage's run: the gated signal (64 samples back on the linear-phase path,
+        whose FIR keeps hearing it), its filters and followers left alone. The last run of
+        the gated and detector signals is kept for wake. */
+    void passInert (const float* const* splitInput, const float* const* detector, int numChannels,
+                    const float* gateGains, bool linearPhase, float* const* out, int numSamples) noexcept;
+
+    /** The first run after inert ones: the filters and followers that stood still start
+        over on the kept signals, so they carry the sound of the moment, not silence or a
+        stale state (either would come out of the band as a click). */
+    void wake (int numChannels, const DebleedChunkValues& v) noexcept;
+
     /** While the plug-in is bypassed and the stage rests: the split and the compressor's
         filters keep hearing one channel's gated signal (no FIR is computed), so that when
         processing resumes, their memory holds the audio of that moment, not of the moment
@@ -70,5 +91,10 @@ private:
     std::array<std::array<float, DebleedSplit::maxBlock>, 2> gated {}, low {};
     float cutInUse = -1.0f;
     int firIndex = -1;
+
+    // The last samples the inert stage gave out and the detector samples it was given.
+    static constexpr int keptSamples = DebleedSplit::maxBlock;
+    std::array<std::array<float, keptSamples>, 2> keptOutput {}, keptDetector {};
+    int keptIndex = 0;
 };
 } // namespace zolv::dsp

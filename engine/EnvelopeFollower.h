@@ -18,9 +18,18 @@ struct EnvelopeFollower
 
     float process (float level) noexcept
     {
-        const auto k = level > value ? attack : release;
+        const auto k = pick (level > value, attack, release);
         value = (1.0f - k) * level + k * value;
         return value;
+    }
+
+    /** a where the condition holds, else b, read from a pair rather than branched to:
+        whether a level is above its follower flips at random on audio, and a branch the
+        processor guesses wrong on every other sample costs more than the follower itself. */
+    static float pick (bool condition, float a, float b) noexcept
+    {
+        const float pair[2] = { b, a };
+        return pair[condition ? 1 : 0];
     }
 
     static float coefficientFor (double seconds, double sampleRate) noexcept

@@ -153,34 +153,43 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
     {
         const auto n = std::min (maxRun, numSamples - start);
 
-        for (int i = 0; i < n; ++i)
         {
-            for (int channel = 0; channel < numChannels; ++channel)
-            {
-                delayedRun[(size_t) channel][(size_t) i] = lookAheadDelay.writeAndRead (channel, channels[channel][start + i], delaySamples);
-                splitRun[(size_t) channel][(size_t) i] = lookAheadDelay.read (channel, splitDelaySamples);
-            }
-            lookAheadDelay.advance();
+            const float* input[2] = { channels[0] + start, numChannels > 1 ? channels[1] + start : nullptr };
+            float* delayed[2] = { delayedRun[0].data(), delayedRun[1].data() };
+            float* split[2] = { splitRun[0].data(), splitRun[1].data() };
+            lookAheadDelay.processRun (input, numChannels, n, delaySamples, delayed, splitDelaySamples, split);
         }
         if (delayedDry != nullptr)
             for (int channel = 0; channel < numChannels; ++channel)
                 std::copy (delayedRun[(size_t) channel].begin(), delayedRun[(size_t) channel].begin() + n, delayedDry[channel] + start);
 
+        // At "Debleed" 0, once its gains have settled at 1, the de-bleed stage would give
+        // the gated signal back bit for bit: it is skipped until "Debleed" moves again.
+        const auto inert = active && debleed.isInert (debleedValues);
+        if (active && debleedInert && ! inert)
+            debleed.wake (numChannels, debleedValues);
+        debleedInert = inert;
+
         const float* delayedChannels[2] = { delayedRun[0].data(), delayedRun[1].data() };
-        debleed.compressorGains (delayedChannels, numChannels, debleedValues, hfGainRun.data(), n);
+        if (! inert)
+            debleed.compressorGains (delayedChannels, numChannels, debleedValues, hfGainRun.data(), n);
 
         if (active)
         {
             const float* detectorRun[2] = { detectorChannels[0] + start, numChannels > 1 ? detectorChannels[1] + start : nullptr };
-            debleed.followUpperBand (detectorRun, numChannels, debleedValues, upperBandRun.data(), n);
+            if (! inert)
+                debleed.followUpperBand (detectorRun, numChannels, debleedValues, upperBandRun.data(), n);
             const float* inputRun[2] = { channels[0] + start, numChannels > 1 ? channels[1] + start : nullptr };
             classifier.measureBands (inputRun, detectorRun, numChannels, n, classifierValues);
             decide (channels, detectorChannels, numChannels, start, n, settings, gate, debleedValues, classifierValues,
-                    previousFloor, floorStep, numSamples, observer);
+                    previousFloor, floorStep, numSamples, ! inert, observer);
             const float* splitInput[2] = { splitRun[0].data(), splitRun[1].data() };
             float* out[2] = { channels[0] + start, numChannels > 1 ? channels[1] + start : nullptr };
-            debleed.processRun (splitInput, numChannels, gateGainRun.data(), highGainRun.data(), hfGainRun.data(),
-                                linearPhase, out, n);
+            if (inert)
+                debleed.passInert (splitInput, detectorRun, numChannels, gateGainRun.data(), linearPhase, out, n);
+            else
+                debleed.processRun (splitInput, numChannels, gateGainRun.data(), highGainRun.data(), hfGainRun.data(),
+                                    linearPhase, out, n);
         }
         else
         {
@@ -194,16 +203,23 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
         }
 
         // The gain as the output hears it: 64 samples later on the linear-phase path.
-        for (int i = 0; i < n; ++i)
+        auto* trace = observer != nullptr && observer->gainTrace != nullptr ? observer->gainTrace + start : nullptr;
+        if (linearPhase)
         {
-            auto observedGain = gateGainRun[(size_t) i];
-            if (linearPhase)
+            static_assert ((DebleedFirTable::centreTap & (DebleedFirTable::centreTap - 1)) == 0);
+            constexpr auto wrap = DebleedFirTable::centreTap - 1;
+            for (int i = 0; i < n; ++i)
             {
+                auto observedGain = gateGainRun[(size_t) i];
                 std::swap (observedGain, observedGainDelay[(size_t) observedGainIndex]);
-                observedGainIndex = (observedGainIndex + 1) % (int) observedGainDelay.size();
+                observedGainIndex = (observedGainIndex + 1) & wrap;
+                if (trace != nullptr)
+                    trace[i] = observedGain;
             }
-            if (observer != nullptr && observer->gainTrace != nullptr)
-                observer->gainTrace[start + i] = observedGain;
+        }
+        else if (trace != nullptr)
+        {
+            std::copy (gateGainRun.begin(), gateGainRun.begin() + n, trace);
         }
     }
 }
@@ -211,7 +227,7 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
 void GateEngine::decide (float* const* channels, const float* const* detectorChannels, int numChannels, int start, int n,
                          const GateSettings& settings, const GateChunkValues& gate, const DebleedChunkValues& debleedValues,
                          const ClassifierChunkValues& classifierValues, float previousFloor, float floorStep,
-                         int chunkSamples, GateObserver* observer) noexcept
+                         int chunkSamples, bool withDebleed, GateObserver* observer) noexcept
 {
     const auto& params = settings.params;
     const auto latency = settings.latencySamples;
@@ -271,12 +287,25 @@ void GateEngine::decide (float* const* channels, const float* const* detectorCha
                                                 drumBand.peakSquared());
         ownHits.update (envelope.startedAttack(), levels.audio);
 
+        gateGainRun[(size_t) run] = gateGain;
+        if (envelope.startedAttack() && observer != nullptr)
+            observer->attack (i + (linearPhase ? DebleedFirTable::centreTap : 0), verdict.judgedScore);
+
         // De-bleed: the band above the cut of the gated signal, lowered between hits.
         // The de-bleed's own, more lenient recognition, held as briefly: a score that
         // flickers around its level must not switch the relief of loud passages on and
         // off from one sample to the next (each switch would be a step in the upper band).
+        // It is kept up while the stage is skipped, so that it wakes knowing the sound.
         const auto recognised = debleedRecognition.update (
             ! isDrum || ((verdict.strong || verdict.judgedScore >= debleedValues.okScore) && ! verdict.veto));
+        // The de-bleed judges loudness on the detector as it hears it, lift included.
+        const auto heardLevel = levels.slow / gate.detectorLevelGain;
+        if (! withDebleed)
+        {
+            debleed.skipSample (heardLevel, gate.thresholdGain);
+            continue;
+        }
+
         DebleedSampleInputs hit;
         hit.freshAttack = envelope.startedAttack();
         hit.trigger = trigger;
@@ -284,16 +313,11 @@ void GateEngine::decide (float* const* channels, const float* const* detectorCha
         hit.onsetWhileOpen = wasOpen && freshOnsetWhileOpen (levels, gate);
         hit.gateOpen = ! envelope.getRecord().closed;
         hit.gateGain = gateGain;
-        // The de-bleed judges loudness on the detector as it hears it, lift included.
-        hit.slowLevel = levels.slow / gate.detectorLevelGain;
+        hit.slowLevel = heardLevel;
         hit.thresholdGain = gate.thresholdGain;
         hit.cymbalLikelihood = classifier.getCymbalLikelihood();
 
-        gateGainRun[(size_t) run] = gateGain;
         highGainRun[(size_t) run] = debleed.highBandGain (hit, debleedValues, upperBandRun[(size_t) run]);
-
-        if (hit.freshAttack && observer != nullptr)
-            observer->attack (i + (linearPhase ? DebleedFirTable::centreTap : 0), verdict.judgedScore);
     }
 }
 } // namespace zolv::dsp

@@ -89,7 +89,7 @@ private:
     void decide (float* const* channels, const float* const* detectorChannels, int numChannels, int start, int n,
                  const GateSettings& settings, const GateChunkValues& gate, const DebleedChunkValues& debleedValues,
                  const ClassifierChunkValues& classifierValues, float previousFloor, float floorStep, int chunkSamples,
-                 GateObserver* observer) noexcept;
+                 bool withDebleed, GateObserver* observer) noexcept;
 
     double sampleRate = 48000.0;
     int chunkCapacity = 0;
@@ -135,5 +135,7 @@ private:
     GateMode previousMode = GateMode::basic;
     bool previousMixing = true;
     bool previousDebleedLive = false;
+    // The de-bleed stage gave its runs back untouched ("Debleed" 0) and must wake first.
+    bool debleedInert = false;
 };
 } // namespace zolv::dsp

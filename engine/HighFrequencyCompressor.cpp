@@ -1,6 +1,7 @@
 #include "HighFrequencyCompressor.h"
 
 #include "DspHelpers.h"
+#include "EnvelopeFollower.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +55,7 @@ void HighFrequencyCompressor::gainsFor (const float* const* dry, int numChannels
 
 float HighFrequencyCompressor::gainForLevel (float level, const DebleedChunkValues& v) noexcept
 {
-    const auto k = level > follower ? v.hfFollowerAttack : v.hfFollowerRelease;
+    const auto k = EnvelopeFollower::pick (level > follower, v.hfFollowerAttack, v.hfFollowerRelease);
     follower = (1.0f - k) * level + k * follower;
 
     // Below the reference the cut is 0 dB: no need for the logarithm.

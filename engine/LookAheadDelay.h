@@ -44,7 +44,16 @@ public:
             writePosition = 0;
     }
 
+    /** A run of samples at once: writes each channel's input, reads it back delaySamples
+        into delayed and splitDelaySamples into split, and moves on past the run; the
+        same samples as writeAndRead, read and advance would give one at a time. */
+    void processRun (const float* const* input, int numChannels, int numSamples, int delaySamples,
+                     float* const* delayed, int splitDelaySamples, float* const* split) noexcept;
+
 private:
+    /** Copies numSamples of a channel's line from position on (wrapping) into out. */
+    void copyOut (const float* line, int position, float* out, int numSamples) const noexcept;
+
     std::vector<float> lines[2];
     int length = 0;
     int writePosition = 0;
