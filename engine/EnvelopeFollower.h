@@ -18,14 +18,18 @@ struct EnvelopeFollower
 
     float process (float level) noexcept
     {
-        const auto k = pick (level > value, attack, release);
-        value = (1.0f - k) * level + k * value;
+        // One lane of the arithmetic below: both outcomes, then a mask picks one. On audio
+        // whether the level is above the follower flips at random, and a branch guessed
+        // wrong on every other sample costs more than the follower itself.
+        using Lanes = float __attribute__ ((vector_size (16)));
+        const Lanes l { level }, v { value }, a { attack }, r { release };
+        const auto rising = (1.0f - a) * l + a * v;
+        const auto falling = (1.0f - r) * l + r * v;
+        value = (l > v ? rising : falling)[0];
         return value;
     }
 
-    /** a where the condition holds, else b, read from a pair rather than branched to:
-        whether a level is above its follower flips at random on audio, and a branch the
-        processor guesses wrong on every other sample costs more than the follower itself. */
+    /** a where the condition holds, else b, read from a pair rather than branched to. */
     static float pick (bool condition, float a, float b) noexcept
     {
         const float pair[2] = { b, a };
@@ -35,6 +39,32 @@ struct EnvelopeFollower
     static float coefficientFor (double seconds, double sampleRate) noexcept
     {
         return (float) std::exp (-1.0 / (seconds * sampleRate));
+    }
+};
+
+/** Up to four followers side by side in the lanes of one register, each lane with
+    exactly the arithmetic of EnvelopeFollower::process. Both outcomes are worked out
+    from the same state and the comparison only picks one per lane: no branch to guess,
+    and no wait on the comparison before the arithmetic starts. */
+struct EnvelopeFollowerLanes
+{
+    using Lanes = float __attribute__ ((vector_size (16)));
+
+    Lanes attack {}, release {}, value {};
+
+    void prepare (int lane, double sampleRate, double attackSeconds, double releaseSeconds) noexcept
+    {
+        attack[lane] = EnvelopeFollower::coefficientFor (attackSeconds, sampleRate);
+        release[lane] = EnvelopeFollower::coefficientFor (releaseSeconds, sampleRate);
+        value[lane] = 0.0f;
+    }
+
+    inline __attribute__ ((always_inline)) Lanes process (Lanes level) noexcept
+    {
+        const auto rising = (1.0f - attack) * level + attack * value;
+        const auto falling = (1.0f - release) * level + release * value;
+        value = level > value ? rising : falling;
+        return value;
     }
 };
 } // namespace zolv::dsp

@@ -50,14 +50,11 @@ FeatureFrame describeBands (float low, float mid, float high) noexcept
     frame.low = low;
     frame.mid = mid;
     frame.high = high;
-
-    // The band centres stand in for the spectrum; the high band's 3200 Hz sits well
-    // inside it, so a bright sound pulls the centroid up hard.
-    const auto total = low + mid + high + 1.0e-9f;
-    frame.lowShare = low / total;
-    frame.midShare = mid / total;
-    frame.centroid = (72.0f * low + 220.0f * mid + 3200.0f * high) / total;
-    frame.highToMid = high / (mid + 1.0e-9f);
+    const auto shape = shapeOfBands (low, mid, high);
+    frame.lowShare = shape.lowShare;
+    frame.midShare = shape.midShare;
+    frame.centroid = shape.centroid;
+    frame.highToMid = shape.highToMid;
     return frame;
 }
 } // namespace zolv::dsp

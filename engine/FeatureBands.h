@@ -77,6 +77,22 @@ private:
     State sets[2];
 };
 
+/** The shape of three band levels alone, for one sample or four side by side: shares,
+    centroid and the high-to-mid ratio. The band centres stand in for the spectrum; the
+    high band's 3200 Hz sits well inside it, so a bright sound pulls the centroid up hard. */
+template <typename T>
+struct BandShape
+{
+    T lowShare, midShare, centroid, highToMid;
+};
+
+template <typename T>
+BandShape<T> shapeOfBands (T low, T mid, T high) noexcept
+{
+    const auto total = low + mid + high + 1.0e-9f;
+    return { low / total, mid / total, (72.0f * low + 220.0f * mid + 3200.0f * high) / total, high / (mid + 1.0e-9f) };
+}
+
 /** The band magnitudes and the shape derived from them alone: shares, centroid and
     the high-to-mid ratio. The slower fields (smoothed ratio, sub-decay, cymbal
     likelihood, transientness) are left at 0 for the classifier to fill in. */

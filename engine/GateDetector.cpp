@@ -20,8 +20,9 @@ namespace
 
 void GateDetector::prepare (double sampleRate) noexcept
 {
-    slowFollower.prepare (sampleRate, 0.001, 0.06);
-    fastFollower.prepare (sampleRate, 0.00025, 0.01);
+    followers = {};
+    followers.prepare (0, sampleRate, 0.001, 0.06);
+    followers.prepare (1, sampleRate, 0.00025, 0.01);
     previousAudioLevel = 0.0f;
     resetLookAhead();
 }
@@ -38,8 +39,9 @@ DetectorLevels GateDetector::measure (const float* const* detector, int numChann
     DetectorLevels levels;
     const auto m = detectorMagnitude (detector, numChannels, i) * v.detectorLevelGain;
     levels.audio = numChannels > 1 ? std::abs ((input0 + input1) * 0.5f) : std::abs (input0);
-    levels.slow = slowFollower.process (m);
-    levels.fast = fastFollower.process (m);
+    const auto followed = followers.process (EnvelopeFollowerLanes::Lanes { m, m, 0.0f, 0.0f });
+    levels.slow = followed[0];
+    levels.fast = followed[1];
 
     const auto slope = levels.audio - previousAudioLevel;
     previousAudioLevel = levels.audio;
@@ -51,6 +53,21 @@ DetectorLevels GateDetector::measure (const float* const* detector, int numChann
     if (v.wantsTransientness)
         levels.transientness = std::clamp ((levels.fast - levels.slow) / std::max (v.lowerGain * v.detectorLevelGain, 1.0e-6f), 0.0f, 1.0f);
     return levels;
+}
+
+void GateDetector::measureRun (const float* const* detector, int numChannels, int start, int numSamples,
+                               const float* const* input, const GateChunkValues& v, DetectorLevels* levels) noexcept
+{
+    auto local = *this;
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const auto i = start + k;
+        const auto input0 = input[0][i];
+        const auto input1 = numChannels > 1 ? input[1][i] : input0;
+        levels[k] = local.measure (detector, numChannels, i, input0, input1, v);
+    }
+    followers = local.followers;
+    previousAudioLevel = local.previousAudioLevel;
 }
 
 bool GateDetector::decideTrigger (const DetectorLevels& levels, const TriggerAcceptance& acceptance,

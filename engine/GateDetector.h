@@ -33,6 +33,11 @@ public:
     DetectorLevels measure (const float* const* detector, int numChannels, int i,
                             float input0, float input1, const GateChunkValues& v) noexcept;
 
+    /** measure for a run of numSamples from sample start of the chunk, into levels: the
+        followers stay in registers from one sample to the next. */
+    void measureRun (const float* const* detector, int numChannels, int start, int numSamples,
+                     const float* const* input, const GateChunkValues& v, DetectorLevels* levels) noexcept;
+
     /** Whether the gate is triggered on this sample. */
     bool decideTrigger (const DetectorLevels& levels, const TriggerAcceptance& acceptance,
                         int latencySamples, const GateChunkValues& v) noexcept;
@@ -44,7 +49,8 @@ private:
     bool decideLookAhead (const DetectorLevels& levels, const TriggerAcceptance& acceptance,
                           int latencySamples, const GateChunkValues& v) noexcept;
 
-    EnvelopeFollower slowFollower, fastFollower;
+    // The slow follower in lane 0, the fast one in lane 1: both hear the same level.
+    EnvelopeFollowerLanes followers;
     float previousAudioLevel = 0.0f;
 
     // Consecutive samples with the fast level above the lower level, and how long the

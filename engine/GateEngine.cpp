@@ -234,20 +234,21 @@ void GateEngine::decide (float* const* channels, const float* const* detectorCha
     const auto isDrum = isDrumMode (params.mode);
     const auto linearPhase = debleedValues.mixingPath;
 
+    // Measure: the detector's levels and the sound's features depend on the signals alone,
+    // so each is worked out for the whole run, stage by stage.
+    detector.measureRun (detectorChannels, numChannels, start, n, channels, gate, levelsRun.data());
+    classifier.analyseRun (levelsRun.data(), n, classifierValues);
+
     for (int run = 0; run < n; ++run)
     {
         const auto i = start + run;
-
-        // Measure.
-        const auto input0 = channels[0][i];
-        const auto input1 = numChannels > 1 ? channels[1][i] : input0;
-        const auto levels = detector.measure (detectorChannels, numChannels, i, input0, input1, gate);
+        const auto& levels = levelsRun[(size_t) run];
         if (observer != nullptr && observer->wantsDetectorLevels)
             observer->detectorLevel (i, levels.slow);
 
         // Classify: is it the selected drum? The score, scaled (and maybe vetoed) by a
         // learned profile, then judged against the acceptance levels.
-        const auto frame = classifier.analyseMeasured (run, levels, classifierValues);
+        const auto frame = classifier.frameAt (run);
         // In MIXING a learned profile judges the sound by its best match of the last
         // 10 ms: a soft snare's crack matches the profile and its body alone does not,
         // so judged sample by sample the body would veto the hit the level confirms a
@@ -258,14 +259,14 @@ void GateEngine::decide (float* const* channels, const float* const* detectorCha
             match = heldMatch.process (match);
         else
             heldMatch.value = 0.0f;
-        const auto judged = profile.judgeWith (classifier.score (frame, levels, gate, classifierValues), match);
+        const auto judged = profile.judgeWith (classifier.scoreAt (run, levels, gate, classifierValues), match);
         // The periodicity measure is kept per sample (measured when its countdown runs
         // out), so where the host's blocks begin never changes a decision.
         classifier.advancePeriodicity (1, classifierValues);
         ScoreVerdict verdict;
         verdict.judgedScore = judged.score;
         if (isDrum)
-            verdict = acceptScore (judged.score, levels.transientness, judged.veto, classifierValues);
+            verdict = acceptScore (judged.score, classifier.acceptanceAt (run), judged.veto);
         TriggerAcceptance acceptance { verdict.weak, verdict.strong, verdict.veto, learn.getMatch().applied };
         acceptance.nearOwnHits = isDrum && levels.audio > gate.thresholdGain
                               && ownHits.isWithinReach (levels.audio, gate.ownHitReach, gate.loudHitLevel);
@@ -315,7 +316,7 @@ void GateEngine::decide (float* const* channels, const float* const* detectorCha
         hit.gateGain = gateGain;
         hit.slowLevel = heardLevel;
         hit.thresholdGain = gate.thresholdGain;
-        hit.cymbalLikelihood = classifier.getCymbalLikelihood();
+        hit.cymbalLikelihood = frame.cymbalLikelihood;
 
         highGainRun[(size_t) run] = debleed.highBandGain (hit, debleedValues, upperBandRun[(size_t) run]);
     }

@@ -122,6 +122,7 @@ private:
     static constexpr int maxRun = DebleedSplit::maxBlock;
     std::array<std::array<float, maxRun>, 2> delayedRun {}, splitRun {};
     std::array<float, maxRun> gateGainRun {}, highGainRun {}, hfGainRun {}, upperBandRun {};
+    std::array<DetectorLevels, maxRun> levelsRun {};
 
     // "Reduction" ramps from one chunk to the next.
     float floorGain = 0.0f;

@@ -1,6 +1,7 @@
 #include "InstrumentClassifier.h"
 
 #include "DrumSounding.h"
+#include "InstrumentScore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,24 @@ namespace zolv::dsp
 namespace
 {
     constexpr double bandPowerSeconds = 0.002;
+
+    using Lanes = shape::Lanes;
+    constexpr int groupSize = 4;
+    static_assert (InstrumentClassifier::maxRun % groupSize == 0);
+
+    // Four samples of a run's array from index on (the arrays hold whole groups of four, so
+    // the last group of a short run reads and writes lanes past its end that nobody uses).
+    inline Lanes lanesAt (const std::array<float, InstrumentClassifier::maxRun>& values, int index) noexcept
+    {
+        Lanes lanes;
+        __builtin_memcpy (&lanes, values.data() + index, sizeof lanes);
+        return lanes;
+    }
+
+    inline void storeLanes (std::array<float, InstrumentClassifier::maxRun>& values, int index, Lanes lanes) noexcept
+    {
+        __builtin_memcpy (values.data() + index, &lanes, sizeof lanes);
+    }
 } // namespace
 
 void InstrumentClassifier::prepare (double newSampleRate) noexcept
@@ -21,8 +40,9 @@ void InstrumentClassifier::prepare (double newSampleRate) noexcept
     history.clear();
     periodicity.reset();
 
-    for (auto* power : { &lowPower, &midPower, &highPower })
-        power->prepare (sampleRate, bandPowerSeconds, bandPowerSeconds);
+    bandPower = {};
+    for (int band = 0; band < 3; ++band)
+        bandPower.prepare (band, sampleRate, bandPowerSeconds, bandPowerSeconds);
     lowPeak = 0.0f;
     lowPeakDecay = EnvelopeFollower::coefficientFor (0.18, sampleRate);
     subDecay.prepare (sampleRate, 0.008, 0.05);
@@ -46,18 +66,12 @@ void InstrumentClassifier::resetForSplitChange() noexcept
 FeatureFrame InstrumentClassifier::analyse (float inputMono, float detectorMono, const DetectorLevels& levels,
                                             const ClassifierChunkValues& values) noexcept
 {
-    if (! isDrumMode (values.mode))
-    {
-        cymbalLikelihood.value *= cymbalLikelihood.release;
-        FeatureFrame frame;
-        frame.cymbalLikelihood = cymbalLikelihood.value;
-        frame.transientness = levels.transientness;
-        return frame;
-    }
-
-    BandSample a, b;
-    bands.process (inputMono, detectorMono, a, b);
-    return analyseBands (a, b, levels, values);
+    if (isDrumMode (values.mode))
+        bands.process (inputMono, detectorMono, inputBandRun[0], detectorBandRun[0]);
+    analyseRun (&levels, 1, values);
+    if (isDrumMode (values.mode))
+        history.push (inputBandRun[0].low);
+    return frameAt (0);
 }
 
 void InstrumentClassifier::measureBands (const float* const* input, const float* const* detector, int numChannels,
@@ -72,50 +86,144 @@ void InstrumentClassifier::measureBands (const float* const* input, const float*
                        inputBandRun[(size_t) i], detectorBandRun[(size_t) i]);
 }
 
-FeatureFrame InstrumentClassifier::analyseMeasured (int index, const DetectorLevels& levels,
-                                                    const ClassifierChunkValues& values) noexcept
+void InstrumentClassifier::analyseRun (const DetectorLevels* levels, int numSamples, const ClassifierChunkValues& values) noexcept
 {
-    if (! isDrumMode (values.mode))
-        return analyse (0.0f, 0.0f, levels, values);
-    return analyseBands (inputBandRun[(size_t) index], detectorBandRun[(size_t) index], levels, values);
+    runIsDrum = isDrumMode (values.mode);
+    if (! runIsDrum)
+    {
+        // "Basic" measures no bands; the cymbal likelihood only decays.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            cymbalLikelihood.value *= cymbalLikelihood.release;
+            features.cymbalLikelihood[(size_t) i] = cymbalLikelihood.value;
+            features.transientness[(size_t) i] = levels[i].transientness;
+        }
+        return;
+    }
+
+    followRun (levels, numSamples, values);
+    judgeRun (numSamples, values);
 }
 
-FeatureFrame InstrumentClassifier::analyseBands (BandSample a, BandSample b, const DetectorLevels& levels,
-                                                 const ClassifierChunkValues& values) noexcept
+void InstrumentClassifier::followRun (const DetectorLevels* levels, int numSamples, const ClassifierChunkValues& values) noexcept
 {
-    history.push (a.low);
-
-    const auto lowA = std::abs (a.low);
+    using Lanes = EnvelopeFollowerLanes::Lanes;
+    auto& f = features;
     const auto blend = [w = values.bandBlend] (float fromInput, float fromDetector)
     {
         const auto magnitude = std::abs (fromInput);
         return magnitude + (std::abs (fromDetector) - magnitude) * w;
     };
-    // The bands' levels, not their momentary values: a band-pass output crosses zero
-    // twice a cycle, and ratios of momentary magnitudes swing from nothing to
-    // everything with the waveform. Over 2 ms each band's mean square is steady, and
-    // at an onset every band rises from the same start, so their ratios describe the
-    // new sound at once.
-    const auto level = [] (EnvelopeFollower& power, float magnitude) { return std::sqrt (power.process (magnitude * magnitude)); };
-    auto frame = describeBands (level (lowPower, blend (a.low, b.low)), level (midPower, blend (a.mid, b.mid)),
-                                level (highPower, blend (a.high, b.high)));
-    frame.transientness = levels.transientness;
 
-    // How far the input's low band has fallen from its recent peak: a kick's body
-    // drops away quickly after the hit, a tom's keeps ringing.
-    lowPeak = std::max (lowA, lowPeak * lowPeakDecay);
-    const auto drop = lowPeak > 1.0e-9f ? std::clamp (1.0f - lowA / lowPeak, 0.0f, 1.0f) : 0.0f;
-    frame.subDecay = subDecay.process (drop);
+    // What carries over from sample to sample, one sample at a time. The bands' levels,
+    // not their momentary values: a band-pass output crosses zero twice a cycle, and
+    // ratios of momentary magnitudes swing from nothing to everything with the waveform.
+    // Over 2 ms each band's mean square is steady, and at an onset every band rises from
+    // the same start, so their ratios describe the new sound at once.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto& a = inputBandRun[(size_t) i];
+        const auto& b = detectorBandRun[(size_t) i];
+        const auto low = blend (a.low, b.low), mid = blend (a.mid, b.mid), high = blend (a.high, b.high);
+        const auto power = bandPower.process (Lanes { low * low, mid * mid, high * high, 0.0f });
+        f.low[(size_t) i] = std::sqrt (power[0]);
+        f.mid[(size_t) i] = std::sqrt (power[1]);
+        f.high[(size_t) i] = std::sqrt (power[2]);
+
+        // How far the input's low band has fallen from its recent peak: a kick's body
+        // drops away quickly after the hit, a tom's keeps ringing.
+        const auto lowA = std::abs (a.low);
+        lowPeak = std::max (lowA, lowPeak * lowPeakDecay);
+        const auto drop = lowPeak > 1.0e-9f ? std::clamp (1.0f - lowA / lowPeak, 0.0f, 1.0f) : 0.0f;
+        f.subDecay[(size_t) i] = subDecay.process (drop);
+        f.transientness[(size_t) i] = levels[i].transientness;
+    }
+
+    // The bands' shape, four samples at a time.
+    for (int i = 0; i < numSamples; i += groupSize)
+    {
+        const auto shape = shapeOfBands (lanesAt (f.low, i), lanesAt (f.mid, i), lanesAt (f.high, i));
+        storeLanes (f.lowShare, i, shape.lowShare);
+        storeLanes (f.midShare, i, shape.midShare);
+        storeLanes (f.centroid, i, shape.centroid);
+        storeLanes (f.highToMid, i, shape.highToMid);
+    }
 
     // A cymbal is bright and stays bright: the high band well above the mid band,
     // both now and over the last 10 ms. The kick's own score ignores it.
-    frame.smoothedHighToMid = highToMid.process (frame.highToMid);
-    float z = 0.0f;
-    if (values.mode != GateMode::kick)
-        z = std::clamp ((frame.smoothedHighToMid - 1.15f) / 1.2f, 0.0f, 1.0f)
-          * std::clamp ((frame.high - 0.85f * frame.mid) / (frame.high + frame.mid + 1.0e-9f), 0.0f, 1.0f);
-    frame.cymbalLikelihood = cymbalLikelihood.process (z);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto smoothed = highToMid.process (f.highToMid[(size_t) i]);
+        f.smoothedHighToMid[(size_t) i] = smoothed;
+        float z = 0.0f;
+        if (values.mode != GateMode::kick)
+        {
+            const auto high = f.high[(size_t) i], mid = f.mid[(size_t) i];
+            z = std::clamp ((smoothed - 1.15f) / 1.2f, 0.0f, 1.0f)
+              * std::clamp ((high - 0.85f * mid) / (high + mid + 1.0e-9f), 0.0f, 1.0f);
+        }
+        f.cymbalLikelihood[(size_t) i] = cymbalLikelihood.process (z);
+    }
+}
+
+void InstrumentClassifier::judgeRun (int numSamples, const ClassifierChunkValues& values) noexcept
+{
+    auto& f = features;
+    const auto judge = [&] (auto drumScoreOf)
+    {
+        for (int i = 0; i < numSamples; i += groupSize)
+        {
+            const FeatureLanes frame { lanesAt (f.low, i), lanesAt (f.mid, i), lanesAt (f.high, i),
+                                       lanesAt (f.lowShare, i), lanesAt (f.midShare, i), lanesAt (f.centroid, i),
+                                       lanesAt (f.highToMid, i), lanesAt (f.subDecay, i), lanesAt (f.transientness, i) };
+            storeLanes (f.rawScore, i, drumScoreOf (frame));
+            storeLanes (f.cymbalKeep, i, cymbalKeep (values.mode, values.mixing, lanesAt (f.smoothedHighToMid, i), frame.highToMid));
+            const auto levels = acceptanceLevelsOf (values.mode, values.mixing, frame.transientness, values.acceptanceShift);
+            storeLanes (f.strongLevel, i, levels.strong);
+            storeLanes (f.weakLevel, i, levels.weak);
+        }
+    };
+
+    const auto mixing = values.mixing;
+    const auto& weights = values.weights;
+    switch (values.mode)
+    {
+        case GateMode::kick:  judge ([&] (const FeatureLanes& frame) { return kickScoreOf (frame, mixing, weights); }); break;
+        case GateMode::snare: judge ([&] (const FeatureLanes& frame) { return snareScoreOf (frame, mixing, weights); }); break;
+        case GateMode::toms:  judge ([&] (const FeatureLanes& frame) { return tomsScoreOf (frame, mixing, weights); }); break;
+        case GateMode::basic: break;
+    }
+}
+
+FeatureFrame InstrumentClassifier::frameAt (int index) const noexcept
+{
+    const auto i = (size_t) index;
+    FeatureFrame frame;
+    if (runIsDrum)
+    {
+        frame.low = features.low[i];
+        frame.mid = features.mid[i];
+        frame.high = features.high[i];
+        frame.lowShare = features.lowShare[i];
+        frame.midShare = features.midShare[i];
+        frame.centroid = features.centroid[i];
+        frame.highToMid = features.highToMid[i];
+        frame.smoothedHighToMid = features.smoothedHighToMid[i];
+        frame.subDecay = features.subDecay[i];
+    }
+    frame.cymbalLikelihood = features.cymbalLikelihood[i];
+    frame.transientness = features.transientness[i];
     return frame;
+}
+
+float InstrumentClassifier::scoreAt (int index, const DetectorLevels& levels, const GateChunkValues& gate,
+                                     const ClassifierChunkValues& values) noexcept
+{
+    if (! isDrumMode (values.mode))
+        return score ({}, levels, gate, values);
+
+    history.push (inputBandRun[(size_t) index].low);
+    return finishScore (features.rawScore[(size_t) index], features.cymbalKeep[(size_t) index], levels, gate, values);
 }
 
 float InstrumentClassifier::score (const FeatureFrame& frame, const DetectorLevels& levels, const GateChunkValues& gate,
@@ -127,13 +235,18 @@ float InstrumentClassifier::score (const FeatureFrame& frame, const DetectorLeve
         return 1.0f;
     }
 
-    auto s = drumScore (values.mode, frame, values.mixing, values.weights);
+    return finishScore (drumScore (values.mode, frame, values.mixing, values.weights),
+                        cymbalKeep (values.mode, values.mixing, frame.smoothedHighToMid, frame.highToMid), levels, gate, values);
+}
 
+float InstrumentClassifier::finishScore (float rawScore, float keep, const DetectorLevels& levels, const GateChunkValues& gate,
+                                         const ClassifierChunkValues& values) noexcept
+{
     // Periodicity only means something while the drum is sounding.
     const auto sounding = soundingForPeriodicity (levels, gate);
     const auto applies = sounding && periodicity.isMeasuredFor (values.mode);
-    s = withPeriodicity (s, values.mode, values.mixing, applies, periodicity.getScore());
-    s = withCymbalFactor (s, values.mode, values.mixing, frame.smoothedHighToMid, frame.highToMid);
+    auto s = withPeriodicity (rawScore, values.mode, values.mixing, applies, periodicity.getScore());
+    s = std::clamp (keep * s, 0.0f, 1.0f);
 
     unsmoothedScore = s;
     smoothedScore.process (s);

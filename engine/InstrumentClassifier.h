@@ -35,12 +35,25 @@ public:
         likelihood moves (it decays); the band fields stay 0. */
     FeatureFrame analyse (float inputMono, float detectorMono, const DetectorLevels& levels,
                           const ClassifierChunkValues& values) noexcept;
-    /** The same over a run of at most maxRun samples, in two steps: the bands of the whole
-        run first (they depend on the signals alone), then analyseMeasured for each sample
-        of the run in turn. */
+    /** The same over a run of at most maxRun samples, stage by stage: the bands of the
+        whole run first (they depend on the signals alone), then, once the detector levels
+        of the run are known, analyseRun; then, sample by sample, scoreAt. */
     void measureBands (const float* const* input, const float* const* detector, int numChannels, int numSamples,
                        const ClassifierChunkValues& values) noexcept;
-    FeatureFrame analyseMeasured (int index, const DetectorLevels& levels, const ClassifierChunkValues& values) noexcept;
+    /** The features of every sample of the run, with the drum's score before the
+        periodicity, what a cymbal leaves of it and the acceptance levels: each a stage
+        over the whole run, four samples at a time where nothing carries over from one
+        sample to the next. */
+    void analyseRun (const DetectorLevels* levels, int numSamples, const ClassifierChunkValues& values) noexcept;
+    /** One sample of the run analyseRun described. */
+    FeatureFrame frameAt (int index) const noexcept;
+    /** The score of a sample of the run, as score would give for its frame. */
+    float scoreAt (int index, const DetectorLevels& levels, const GateChunkValues& gate,
+                   const ClassifierChunkValues& values) noexcept;
+    AcceptanceLevels acceptanceAt (int index) const noexcept
+    {
+        return { features.strongLevel[(size_t) index], features.weakLevel[(size_t) index] };
+    }
 
     /** The undelayed input's bands of one sample of the run measureBands filled (drum modes only). */
     const BandSample& inputBandsAt (int index) const noexcept { return inputBandRun[(size_t) index]; }
@@ -67,17 +80,30 @@ private:
 
     FeatureBandCoefficients bandCoefficients;
     FeatureBandBank bands;
-    FeatureFrame analyseBands (BandSample a, BandSample b, const DetectorLevels& levels,
-                               const ClassifierChunkValues& values) noexcept;
     // A run's bands, measured ahead of its samples' analysis.
     std::array<BandSample, maxRun> inputBandRun {}, detectorBandRun {};
+
+    /** A run's features and what is judged from them, one array per field. */
+    struct RunFeatures
+    {
+        using Values = std::array<float, maxRun>;
+        Values low, mid, high, lowShare, midShare, centroid, highToMid, smoothedHighToMid, subDecay,
+            cymbalLikelihood, transientness, rawScore, cymbalKeep, strongLevel, weakLevel;
+    };
+    RunFeatures features {};
+    bool runIsDrum = false;
+
+    void followRun (const DetectorLevels* levels, int numSamples, const ClassifierChunkValues& values) noexcept;
+    void judgeRun (int numSamples, const ClassifierChunkValues& values) noexcept;
+    float finishScore (float rawScore, float cymbalKeep, const DetectorLevels& levels, const GateChunkValues& gate,
+                       const ClassifierChunkValues& values) noexcept;
 
     DetectorHistory history;
     PeriodicityMeasure periodicity;
 
     float lowPeak = 0.0f;
     float lowPeakDecay = 0.0f;
-    EnvelopeFollower lowPower, midPower, highPower; // the bands' mean square over about 4 ms
+    EnvelopeFollowerLanes bandPower;    // the low, mid and high bands' mean square over about 4 ms
     EnvelopeFollower subDecay;          // rises in 8 ms, falls in 50 ms
     EnvelopeFollower highToMid;         // 10 ms both ways
     EnvelopeFollower cymbalLikelihood;  // rises in 4 ms, falls in 70 ms
