@@ -40,32 +40,38 @@ void HighFrequencyCompressor::gainsFor (const float* const* dry, int numChannels
         return;
     }
 
+    // The follower over the run first (kept in a local, so the stores do not make the
+    // compiler fetch it again), into gains; then each followed level becomes its gain.
     const auto stereo = numChannels > 1;
     const auto* second = stereo ? dry[1] : dry[0];
-    StateVariablePair highPass (dryHighPass[0], dryHighPass[stereo ? 1 : 0]);
-    for (int i = 0; i < numSamples; ++i)
     {
-        const auto bands = highPass.processHighPass (StateVariablePair::Lanes { dry[0][i], second[i], 0.0f, 0.0f });
-        auto level = std::abs (bands[0]);
-        if (stereo)
-            level = 0.5f * (level + std::abs (bands[1]));
-        gains[i] = gainForLevel (level, v);
+        StateVariablePair highPass (dryHighPass[0], dryHighPass[stereo ? 1 : 0]);
+        EnvelopeFollower followed { v.hfFollowerAttack, v.hfFollowerRelease, follower };
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto bands = highPass.processHighPass (StateVariablePair::Lanes { dry[0][i], second[i], 0.0f, 0.0f });
+            auto level = std::abs (bands[0]);
+            if (stereo)
+                level = 0.5f * (level + std::abs (bands[1]));
+            gains[i] = followed.process (level);
+        }
+        follower = followed.value;
     }
+
+    for (int i = 0; i < numSamples; ++i)
+        gains[i] = gainForLevel (gains[i], v);
 }
 
-float HighFrequencyCompressor::gainForLevel (float level, const DebleedChunkValues& v) noexcept
+float HighFrequencyCompressor::gainForLevel (float followed, const DebleedChunkValues& v) noexcept
 {
-    const auto k = EnvelopeFollower::pick (level > follower, v.hfFollowerAttack, v.hfFollowerRelease);
-    follower = (1.0f - k) * level + k * follower;
-
     // Below the reference the cut is 0 dB: no need for the logarithm.
-    if (follower <= v.compressorQuietLevel)
+    if (followed <= v.compressorQuietLevel)
         return 1.0f;
     // And from 18 dB over it the cut is the deepest, the same on every sample.
-    if (follower >= v.compressorLoudLevel)
+    if (followed >= v.compressorLoudLevel)
         return v.compressorLoudGain;
 
-    const auto levelDb = std::max (20.0f * std::log10 (std::max (follower, 1.0e-9f)), -100.0f);
+    const auto levelDb = std::max (20.0f * std::log10 (std::max (followed, 1.0e-9f)), -100.0f);
     const auto x = std::clamp (std::clamp ((levelDb - v.compressorReferenceDecibels) / 18.0f, 0.0f, 1.0f) * v.compressorModeFactor, 0.0f, 1.0f);
     return decibelsToGain (-12.0f * v.upperAmount * x);
 }

@@ -36,7 +36,8 @@ public:
     StateVariableFilter& getProcessedHighPass (int channel) noexcept { return processedHighPass[(size_t) channel]; }
 
 private:
-    float gainForLevel (float level, const DebleedChunkValues& v) noexcept;
+    /** The gain for a followed level of the upper band. */
+    static float gainForLevel (float followed, const DebleedChunkValues& v) noexcept;
 
     std::array<StateVariableFilter, 2> dryHighPass, processedHighPass;
     float follower = 0.0f;

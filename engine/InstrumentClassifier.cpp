@@ -25,6 +25,17 @@ namespace
         return lanes;
     }
 
+    // The square root of each lane, correctly rounded as std::sqrt is: one instruction
+    // for all four where the processor has one.
+    inline EnvelopeFollowerLanes::Lanes rootsOf (EnvelopeFollowerLanes::Lanes x) noexcept
+    {
+       #if defined(__SSE__)
+        return __builtin_ia32_sqrtps (x);
+       #else
+        return { std::sqrt (x[0]), std::sqrt (x[1]), std::sqrt (x[2]), std::sqrt (x[3]) };
+       #endif
+    }
+
     inline void storeLanes (std::array<float, InstrumentClassifier::maxRun>& values, int index, Lanes lanes) noexcept
     {
         __builtin_memcpy (values.data() + index, &lanes, sizeof lanes);
@@ -115,29 +126,36 @@ void InstrumentClassifier::followRun (const DetectorLevels* levels, int numSampl
         return magnitude + (std::abs (fromDetector) - magnitude) * w;
     };
 
-    // What carries over from sample to sample, one sample at a time. The bands' levels,
-    // not their momentary values: a band-pass output crosses zero twice a cycle, and
-    // ratios of momentary magnitudes swing from nothing to everything with the waveform.
-    // Over 2 ms each band's mean square is steady, and at an onset every band rises from
-    // the same start, so their ratios describe the new sound at once.
+    // What carries over from sample to sample, one sample at a time, in locals: kept in
+    // members, every store to the run's arrays would make the compiler fetch them again.
+    // The bands' levels, not their momentary values: a band-pass output crosses zero twice
+    // a cycle, and ratios of momentary magnitudes swing from nothing to everything with the
+    // waveform. Over 2 ms each band's mean square is steady, and at an onset every band
+    // rises from the same start, so their ratios describe the new sound at once.
+    auto power = bandPower;
+    auto peak = lowPeak;
+    auto decay = subDecay;
     for (int i = 0; i < numSamples; ++i)
     {
         const auto& a = inputBandRun[(size_t) i];
         const auto& b = detectorBandRun[(size_t) i];
         const auto low = blend (a.low, b.low), mid = blend (a.mid, b.mid), high = blend (a.high, b.high);
-        const auto power = bandPower.process (Lanes { low * low, mid * mid, high * high, 0.0f });
-        f.low[(size_t) i] = std::sqrt (power[0]);
-        f.mid[(size_t) i] = std::sqrt (power[1]);
-        f.high[(size_t) i] = std::sqrt (power[2]);
+        const auto levels3 = rootsOf (power.process (Lanes { low * low, mid * mid, high * high, 0.0f }));
+        f.low[(size_t) i] = levels3[0];
+        f.mid[(size_t) i] = levels3[1];
+        f.high[(size_t) i] = levels3[2];
 
         // How far the input's low band has fallen from its recent peak: a kick's body
         // drops away quickly after the hit, a tom's keeps ringing.
         const auto lowA = std::abs (a.low);
-        lowPeak = std::max (lowA, lowPeak * lowPeakDecay);
-        const auto drop = lowPeak > 1.0e-9f ? std::clamp (1.0f - lowA / lowPeak, 0.0f, 1.0f) : 0.0f;
-        f.subDecay[(size_t) i] = subDecay.process (drop);
+        peak = std::max (lowA, peak * lowPeakDecay);
+        const auto drop = peak > 1.0e-9f ? std::clamp (1.0f - lowA / peak, 0.0f, 1.0f) : 0.0f;
+        f.subDecay[(size_t) i] = decay.process (drop);
         f.transientness[(size_t) i] = levels[i].transientness;
     }
+    bandPower = power;
+    lowPeak = peak;
+    subDecay = decay;
 
     // The bands' shape, four samples at a time.
     for (int i = 0; i < numSamples; i += groupSize)
@@ -151,9 +169,11 @@ void InstrumentClassifier::followRun (const DetectorLevels* levels, int numSampl
 
     // A cymbal is bright and stays bright: the high band well above the mid band,
     // both now and over the last 10 ms. The kick's own score ignores it.
+    auto wash = highToMid;
+    auto cymbal = cymbalLikelihood;
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto smoothed = highToMid.process (f.highToMid[(size_t) i]);
+        const auto smoothed = wash.process (f.highToMid[(size_t) i]);
         f.smoothedHighToMid[(size_t) i] = smoothed;
         float z = 0.0f;
         if (values.mode != GateMode::kick)
@@ -162,8 +182,10 @@ void InstrumentClassifier::followRun (const DetectorLevels* levels, int numSampl
             z = std::clamp ((smoothed - 1.15f) / 1.2f, 0.0f, 1.0f)
               * std::clamp ((high - 0.85f * mid) / (high + mid + 1.0e-9f), 0.0f, 1.0f);
         }
-        f.cymbalLikelihood[(size_t) i] = cymbalLikelihood.process (z);
+        f.cymbalLikelihood[(size_t) i] = cymbal.process (z);
     }
+    highToMid = wash;
+    cymbalLikelihood = cymbal;
 }
 
 void InstrumentClassifier::judgeRun (int numSamples, const ClassifierChunkValues& values) noexcept

@@ -99,16 +99,4 @@ ScoreVerdict acceptScore (float judgedScore, float transientness, bool veto, con
 {
     return acceptScore (judgedScore, acceptanceLevels (values.mode, values.mixing, transientness, values.acceptanceShift), veto);
 }
-
-ScoreVerdict acceptScore (float judgedScore, AcceptanceLevels levels, bool veto) noexcept
-{
-    ScoreVerdict verdict;
-    verdict.judgedScore = judgedScore;
-    verdict.strongLevel = levels.strong;
-    verdict.weakLevel = levels.weak;
-    verdict.weak = judgedScore >= levels.weak;
-    verdict.strong = verdict.weak && judgedScore >= levels.strong;
-    verdict.veto = veto;
-    return verdict;
-}
 } // namespace zolv::dsp

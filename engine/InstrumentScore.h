@@ -185,7 +185,7 @@ float withPeriodicity (float score, GateMode mode, bool mixing, bool periodicity
 /** What a cymbal leaves of the score, before the clamp: a strong high band over the mid
     band, both smoothed and now, takes score away (one value or four). */
 template <typename T>
-T cymbalKeep (GateMode mode, bool mixing, T smoothedHighToMid, T highToMid) noexcept
+[[gnu::always_inline]] inline T cymbalKeep (GateMode mode, bool mixing, T smoothedHighToMid, T highToMid) noexcept
 {
     using namespace shape;
     const auto washLasting = ramp (smoothedHighToMid, pick (mixing, 1.25f, 1.1f), pick (mixing, 2.5f, 2.1f));
@@ -219,7 +219,7 @@ struct AcceptanceLevelsOf
 using AcceptanceLevels = AcceptanceLevelsOf<float>;
 
 template <typename T>
-AcceptanceLevelsOf<T> acceptanceLevelsOf (GateMode mode, bool mixing, T transientness, float acceptanceShift) noexcept
+[[gnu::always_inline]] inline AcceptanceLevelsOf<T> acceptanceLevelsOf (GateMode mode, bool mixing, T transientness, float acceptanceShift) noexcept
 {
     using namespace shape;
     float base = 0.0f, discount = 0.0f;
@@ -242,6 +242,17 @@ AcceptanceLevels acceptanceLevels (GateMode mode, bool mixing, float transientne
 /** Judges the score after the learned profile has scaled it (and perhaps vetoed the
     sound). In "Basic" every sound is accepted. */
 ScoreVerdict acceptScore (float judgedScore, float transientness, bool veto, const ClassifierChunkValues& values) noexcept;
-/** The same against acceptance levels already worked out. */
-ScoreVerdict acceptScore (float judgedScore, AcceptanceLevels levels, bool veto) noexcept;
+
+/** The same against acceptance levels already worked out (inline: judged every sample). */
+inline ScoreVerdict acceptScore (float judgedScore, AcceptanceLevels levels, bool veto) noexcept
+{
+    ScoreVerdict verdict;
+    verdict.judgedScore = judgedScore;
+    verdict.strongLevel = levels.strong;
+    verdict.weakLevel = levels.weak;
+    verdict.weak = judgedScore >= levels.weak;
+    verdict.strong = verdict.weak && judgedScore >= levels.strong;
+    verdict.veto = veto;
+    return verdict;
+}
 } // namespace zolv::dsp
