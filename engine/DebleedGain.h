@@ -49,14 +49,14 @@ public:
     bool isHolding() const noexcept { return hold > 0; }
     /** No depth, no hold and the expander at rest: at "Debleed" 0 every later sample gives 1. */
     bool hasSettledOpen() const noexcept { return bleedGain == 1.0f && depthGain == 1.0f && hold == 0 && rampPosition >= rampLength; }
-    /** What process keeps of a sample while the stage is skipped at "Debleed" 0 (where
-        it would return 1): whether the slow level was above the threshold, for telling a
-        rise once it wakes, and the re-trigger guard running out. */
-    void skipSample (float slowLevel, float thresholdGain) noexcept
+    /** What process keeps of a run of samples while the stage is skipped at "Debleed" 0
+        (where it would return 1): whether the slow level of the run's last sample was
+        above the threshold, for telling a rise once it wakes, and the re-trigger guard
+        running out. */
+    void skipRun (int numSamples, float lastSlowLevel, float thresholdGain) noexcept
     {
-        aboveThreshold = slowLevel > thresholdGain;
-        if (retriggerGuard > 0)
-            --retriggerGuard;
+        aboveThreshold = lastSlowLevel > thresholdGain;
+        retriggerGuard = retriggerGuard > numSamples ? retriggerGuard - numSamples : 0;
     }
     /** Clears the upper band's filter and follower and follows a stretch of the detector
         from there (waking from "Debleed" 0, where they stood still). */

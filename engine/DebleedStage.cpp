@@ -86,34 +86,36 @@ void DebleedStage::processRun (const float* const* splitInput, int numChannels, 
     }
 }
 
+namespace
+{
+    // Keeps the last samples of a run in a ring of keptSamples (a run is never longer).
+    template <size_t size>
+    void keep (std::array<float, size>& ring, int index, const float* samples, int numSamples) noexcept
+    {
+        const auto first = std::min (numSamples, (int) size - index);
+        std::copy (samples, samples + first, ring.begin() + index);
+        std::copy (samples + first, samples + numSamples, ring.begin());
+    }
+} // namespace
+
 void DebleedStage::passInert (const float* const* splitInput, const float* const* detector, int numChannels,
                               const float* gateGains, bool linearPhase, float* const* out, int numSamples) noexcept
 {
     // The detector first: in "Basic" it is the very buffer the output goes to.
-    const auto start = keptIndex;
     for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto& heard = keptDetector[(size_t) channel];
-        const auto* detected = detector[channel] != nullptr ? detector[channel] : detector[0];
-        for (int i = 0, k = start; i < numSamples; ++i, k = (k + 1) & (keptSamples - 1))
-            heard[(size_t) k] = detected[i];
-    }
+        keep (keptDetector[(size_t) channel], keptIndex, detector[channel] != nullptr ? detector[channel] : detector[0], numSamples);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        auto& channelGated = gated[(size_t) channel];
+        // The linear-phase path gives the gated signal back from its FIR line.
+        auto* gatedTo = linearPhase ? gated[(size_t) channel].data() : out[channel];
         for (int i = 0; i < numSamples; ++i)
-            channelGated[(size_t) i] = splitInput[channel][i] * gateGains[i];
+            gatedTo[i] = splitInput[channel][i] * gateGains[i];
         if (linearPhase)
-            splits[(size_t) channel].splitLinearPhase (channelGated.data(), nullptr, out[channel], numSamples);
-        else
-            std::copy (channelGated.begin(), channelGated.begin() + numSamples, out[channel]);
-
-        auto& given = keptOutput[(size_t) channel];
-        for (int i = 0, k = start; i < numSamples; ++i, k = (k + 1) & (keptSamples - 1))
-            given[(size_t) k] = out[channel][i];
+            splits[(size_t) channel].splitLinearPhase (gatedTo, nullptr, out[channel], numSamples);
+        keep (keptOutput[(size_t) channel], keptIndex, out[channel], numSamples);
     }
-    keptIndex = (start + numSamples) & (keptSamples - 1);
+    keptIndex = (keptIndex + numSamples) & (keptSamples - 1);
 }
 
 void DebleedStage::wake (int numChannels, const DebleedChunkValues& v) noexcept

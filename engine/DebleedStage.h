@@ -54,8 +54,11 @@ public:
         return ! v.active && v.hfAmount <= 0.0f && v.upperAmount <= 0.0f && gain.hasSettledOpen();
     }
 
-    /** A sample of the inert stage: see DebleedGain::skipSample. */
-    void skipSample (float slowLevel, float thresholdGain) noexcept { gain.skipSample (slowLevel, thresholdGain); }
+    /** A run of the inert stage: see DebleedGain::skipRun. */
+    void skipRun (int numSamples, float lastSlowLevel, float thresholdGain) noexcept
+    {
+        gain.skipRun (numSamples, lastSlowLevel, thresholdGain);
+    }
 
     /** The inert stage's run: the gated signal (64 samples back on the linear-phase path,
         whose FIR keeps hearing it), its filters and followers left alone. The last run of

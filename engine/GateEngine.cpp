@@ -262,7 +262,8 @@ void GateEngine::decide (float* const* channels, const float* const* detectorCha
         const auto judged = profile.judgeWith (classifier.scoreAt (run, levels, gate, classifierValues), match);
         // The periodicity measure is kept per sample (measured when its countdown runs
         // out), so where the host's blocks begin never changes a decision.
-        classifier.advancePeriodicity (1, classifierValues);
+        if (isDrum)
+            classifier.advancePeriodicity (1, classifierValues);
         ScoreVerdict verdict;
         verdict.judgedScore = judged.score;
         if (isDrum)
@@ -299,13 +300,8 @@ void GateEngine::decide (float* const* channels, const float* const* detectorCha
         // It is kept up while the stage is skipped, so that it wakes knowing the sound.
         const auto recognised = debleedRecognition.update (
             ! isDrum || ((verdict.strong || verdict.judgedScore >= debleedValues.okScore) && ! verdict.veto));
-        // The de-bleed judges loudness on the detector as it hears it, lift included.
-        const auto heardLevel = levels.slow / gate.detectorLevelGain;
         if (! withDebleed)
-        {
-            debleed.skipSample (heardLevel, gate.thresholdGain);
             continue;
-        }
 
         DebleedSampleInputs hit;
         hit.freshAttack = envelope.startedAttack();
@@ -314,11 +310,15 @@ void GateEngine::decide (float* const* channels, const float* const* detectorCha
         hit.onsetWhileOpen = wasOpen && freshOnsetWhileOpen (levels, gate);
         hit.gateOpen = ! envelope.getRecord().closed;
         hit.gateGain = gateGain;
-        hit.slowLevel = heardLevel;
+        // The de-bleed judges loudness on the detector as it hears it, lift included.
+        hit.slowLevel = levels.slow / gate.detectorLevelGain;
         hit.thresholdGain = gate.thresholdGain;
         hit.cymbalLikelihood = frame.cymbalLikelihood;
 
         highGainRun[(size_t) run] = debleed.highBandGain (hit, debleedValues, upperBandRun[(size_t) run]);
     }
+
+    if (! withDebleed)
+        debleed.skipRun (n, levelsRun[(size_t) n - 1].slow / gate.detectorLevelGain, gate.thresholdGain);
 }
 } // namespace zolv::dsp

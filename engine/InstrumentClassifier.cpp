@@ -103,12 +103,14 @@ void InstrumentClassifier::analyseRun (const DetectorLevels* levels, int numSamp
     if (! runIsDrum)
     {
         // "Basic" measures no bands; the cymbal likelihood only decays.
+        auto cymbal = cymbalLikelihood.value;
         for (int i = 0; i < numSamples; ++i)
         {
-            cymbalLikelihood.value *= cymbalLikelihood.release;
-            features.cymbalLikelihood[(size_t) i] = cymbalLikelihood.value;
+            cymbal *= cymbalLikelihood.release;
+            features.cymbalLikelihood[(size_t) i] = cymbal;
             features.transientness[(size_t) i] = levels[i].transientness;
         }
+        cymbalLikelihood.value = cymbal;
         return;
     }
 
