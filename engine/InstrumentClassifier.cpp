@@ -92,9 +92,13 @@ void InstrumentClassifier::measureBands (const float* const* input, const float*
         return;
     const auto* input1 = numChannels > 1 ? input[1] : input[0];
     const auto* detector1 = numChannels > 1 ? detector[1] : detector[0];
+    // The filters in a local: kept in the member, every store to the run's bands would
+    // make the compiler fetch their state again.
+    auto filters = bands;
     for (int i = 0; i < numSamples; ++i)
-        bands.process (0.5f * (input[0][i] + input1[i]), 0.5f * (detector[0][i] + detector1[i]),
-                       inputBandRun[(size_t) i], detectorBandRun[(size_t) i]);
+        filters.process (0.5f * (input[0][i] + input1[i]), 0.5f * (detector[0][i] + detector1[i]),
+                         inputBandRun[(size_t) i], detectorBandRun[(size_t) i]);
+    bands = filters;
 }
 
 void InstrumentClassifier::analyseRun (const DetectorLevels* levels, int numSamples, const ClassifierChunkValues& values) noexcept
