@@ -78,66 +78,106 @@ void ModeEqualiser::design (const EqualiserRecord& record, GateMode mode, bool m
 
 namespace
 {
-    // All running stages of one channel in a single pass over the samples: each
-    // sample's stages chain, but consecutive samples overlap in the pipeline, where a
-    // pass per stage would wait on every multiply-add of its own feedback.
-    template <int numActive>
-    void runStages (float* samples, int numSamples, const BiquadCoefficients* c, BiquadState* s) noexcept
+    using Lanes = float __attribute__ ((vector_size (16)));
+    using LaneMask = int __attribute__ ((vector_size (16)));
+
+    // The running stages as a pipeline across the lanes of a few registers: each register
+    // holds four consecutive stage-and-channel pairs (two stages of a stereo signal, four
+    // of a mono one), and at step t stage s works on sample t - s, taking what the stage
+    // before it gave one step earlier. So every stage steps at once, where stage after
+    // stage would wait on each one's multiply-add. Each lane does exactly one stage's
+    // arithmetic for one channel (that of BiquadState::process), so every output is what
+    // the stages in series give. At the start and end of a run, the steps where a stage
+    // has no sample yet or none left keep that stage's state as it was.
+    template <int numChannels, int numRegisters>
+    void runPipelined (float* const* channels, int numSamples, int numActive, const BiquadCoefficients* c,
+                       BiquadState* const* states) noexcept
     {
-        std::array<BiquadState, (size_t) numActive> local;
-        std::copy (s, s + numActive, local.begin());
-
-        for (int i = 0; i < numSamples; ++i)
+        constexpr int stagesPerRegister = 4 / numChannels;
+        struct Register
         {
-            auto x = samples[i];
-            for (size_t k = 0; k < local.size(); ++k)
-                x = local[k].process (x, c[k]);
-            samples[i] = x;
-        }
-
-        std::copy (local.begin(), local.end(), s);
-    }
-
-    // Both channels at once, one per SIMD lane: each lane does exactly one channel's
-    // arithmetic, so the result is that of two passes of runStages.
-    template <int numActive>
-    void runStagesStereo (float* left, float* right, int numSamples, const BiquadCoefficients* c,
-                          BiquadState* sLeft, BiquadState* sRight) noexcept
-    {
-        using Lanes = float __attribute__ ((vector_size (16)));
-        struct Stage
-        {
-            Lanes b0, b1, b2, a1, a2, s1, s2;
+            Lanes b0, b1, b2, a1, a2, s1, s2, y;
         };
-        std::array<Stage, (size_t) numActive> stages;
-        for (size_t k = 0; k < stages.size(); ++k)
-        {
-            const auto& ck = c[k];
-            stages[k] = { Lanes { ck.b0, ck.b0, 0.0f, 0.0f }, Lanes { ck.b1, ck.b1, 0.0f, 0.0f },
-                          Lanes { ck.b2, ck.b2, 0.0f, 0.0f }, Lanes { ck.a1, ck.a1, 0.0f, 0.0f },
-                          Lanes { ck.a2, ck.a2, 0.0f, 0.0f }, Lanes { sLeft[k].s1, sRight[k].s1, 0.0f, 0.0f },
-                          Lanes { sLeft[k].s2, sRight[k].s2, 0.0f, 0.0f } };
-        }
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            Lanes x = { left[i], right[i], 0.0f, 0.0f };
-            for (auto& st : stages)
+        std::array<Register, (size_t) numRegisters> registers {};
+        std::array<LaneMask, (size_t) numRegisters> stageOf {};
+        for (int j = 0; j < numRegisters; ++j)
+            for (int lane = 0; lane < 4; ++lane)
             {
-                const auto y = st.b0 * x + st.s1;
-                st.s1 = st.b1 * x - st.a1 * y + st.s2;
-                st.s2 = st.b2 * x - st.a2 * y;
-                x = y;
+                auto& r = registers[(size_t) j];
+                const auto stage = j * stagesPerRegister + lane / numChannels;
+                const auto channel = lane % numChannels;
+                stageOf[(size_t) j][lane] = stage;
+                if (stage >= numActive)
+                {
+                    r.b0[lane] = 1.0f; // past the last stage: passes through, never read
+                    continue;
+                }
+                r.b0[lane] = c[stage].b0;
+                r.b1[lane] = c[stage].b1;
+                r.b2[lane] = c[stage].b2;
+                r.a1[lane] = c[stage].a1;
+                r.a2[lane] = c[stage].a2;
+                r.s1[lane] = states[channel][stage].s1;
+                r.s2[lane] = states[channel][stage].s2;
             }
-            left[i] = x[0];
-            right[i] = x[1];
+
+        // Lane l of a register's input: the first stage's from the register before (its
+        // last stage, or the input), the others' from the stage before in this register.
+        constexpr auto fromPrevious = (stagesPerRegister - 1) * numChannels;
+        const LaneMask shuffle { 0 < numChannels ? fromPrevious : 4 - numChannels,
+                                 1 < numChannels ? fromPrevious + 1 : 4 + 1 - numChannels,
+                                 2 < numChannels ? fromPrevious + 2 : 4 + 2 - numChannels,
+                                 3 < numChannels ? fromPrevious + 3 : 4 + 3 - numChannels };
+
+        const auto last = numActive - 1;
+        const auto lastRegister = (size_t) (last / stagesPerRegister);
+        const auto lastLane = (last % stagesPerRegister) * numChannels;
+        for (int t = 0; t < numSamples + last; ++t)
+        {
+            Lanes input {};
+            if (t < numSamples)
+                for (int channel = 0; channel < numChannels; ++channel)
+                    input[fromPrevious + channel] = channels[channel][t];
+
+            std::array<Lanes, (size_t) numRegisters> x;
+            for (size_t j = 0; j < x.size(); ++j)
+                x[j] = __builtin_shuffle (j == 0 ? input : registers[j - 1].y, registers[j].y, shuffle);
+
+            const auto everyStageHasASample = t >= last && t < numSamples;
+            for (size_t j = 0; j < x.size(); ++j)
+            {
+                auto& r = registers[j];
+                const auto y = r.b0 * x[j] + r.s1;
+                const auto s1 = r.b1 * x[j] - r.a1 * y + r.s2;
+                const auto s2 = r.b2 * x[j] - r.a2 * y;
+                if (everyStageHasASample)
+                {
+                    r.s1 = s1;
+                    r.s2 = s2;
+                }
+                else
+                {
+                    const auto sample = t - stageOf[j];
+                    const auto working = (sample >= 0) & (sample < numSamples);
+                    r.s1 = working ? s1 : r.s1;
+                    r.s2 = working ? s2 : r.s2;
+                }
+                r.y = y;
+            }
+
+            if (t >= last)
+                for (int channel = 0; channel < numChannels; ++channel)
+                    channels[channel][t - last] = registers[lastRegister].y[lastLane + channel];
         }
 
-        for (size_t k = 0; k < stages.size(); ++k)
-        {
-            sLeft[k] = { stages[k].s1[0], stages[k].s2[0] };
-            sRight[k] = { stages[k].s1[1], stages[k].s2[1] };
-        }
+        for (int j = 0; j < numRegisters; ++j)
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const auto stage = j * stagesPerRegister + lane / numChannels;
+                if (stage < numActive)
+                    states[lane % numChannels][stage] = { registers[(size_t) j].s1[lane], registers[(size_t) j].s2[lane] };
+            }
     }
 } // namespace
 
@@ -153,44 +193,38 @@ void ModeEqualiser::process (float* const* channels, int numChannels, int numSam
             activeIndex[(size_t) numActive] = stage;
             active[(size_t) numActive++] = stages[stage];
         }
-
-    if (numChannels >= 2 && (numActive == numStages || numActive == numStages - 2))
-    {
-        std::array<std::array<BiquadState, numStages>, 2> packed;
-        for (int channel = 0; channel < 2; ++channel)
-            for (int k = 0; k < numActive; ++k)
-                packed[(size_t) channel][(size_t) k] = state[(size_t) channel][activeIndex[(size_t) k]];
-
-        if (numActive == numStages)
-            runStagesStereo<numStages> (channels[0], channels[1], numSamples, active.data(), packed[0].data(), packed[1].data());
-        else
-            runStagesStereo<numStages - 2> (channels[0], channels[1], numSamples, active.data(), packed[0].data(), packed[1].data());
-
-        for (int channel = 0; channel < 2; ++channel)
-            for (int k = 0; k < numActive; ++k)
-                state[(size_t) channel][activeIndex[(size_t) k]] = packed[(size_t) channel][(size_t) k];
+    if (numActive == 0 || numSamples < 1)
         return;
-    }
 
-    for (int channel = 0; channel < std::min (numChannels, 2); ++channel)
+    const auto stereo = numChannels >= 2;
+    std::array<std::array<BiquadState, numStages>, 2> packed;
+    for (int channel = 0; channel < (stereo ? 2 : 1); ++channel)
+        for (int k = 0; k < numActive; ++k)
+            packed[(size_t) channel][(size_t) k] = state[(size_t) channel][activeIndex[(size_t) k]];
+
+    BiquadState* states[2] = { packed[0].data(), packed[1].data() };
+    if (stereo)
     {
-        auto& channelState = state[(size_t) channel];
-        std::array<BiquadState, numStages> packed;
-        for (int k = 0; k < numActive; ++k)
-            packed[(size_t) k] = channelState[activeIndex[(size_t) k]];
-
-        auto* samples = channels[channel];
-        if (numActive == numStages)
-            runStages<numStages> (samples, numSamples, active.data(), packed.data());
-        else if (numActive == numStages - 2)
-            runStages<numStages - 2> (samples, numSamples, active.data(), packed.data());
-        else
-            for (int k = 0; k < numActive; ++k)
-                runStages<1> (samples, numSamples, active.data() + k, packed.data() + k);
-
-        for (int k = 0; k < numActive; ++k)
-            channelState[activeIndex[(size_t) k]] = packed[(size_t) k];
+        switch ((numActive + 1) / 2)
+        {
+            case 1:  runPipelined<2, 1> (channels, numSamples, numActive, active.data(), states); break;
+            case 2:  runPipelined<2, 2> (channels, numSamples, numActive, active.data(), states); break;
+            case 3:  runPipelined<2, 3> (channels, numSamples, numActive, active.data(), states); break;
+            default: runPipelined<2, 4> (channels, numSamples, numActive, active.data(), states); break;
+        }
     }
+    else if (numActive <= 4)
+    {
+        runPipelined<1, 1> (channels, numSamples, numActive, active.data(), states);
+    }
+    else
+    {
+        runPipelined<1, 2> (channels, numSamples, numActive, active.data(), states);
+    }
+
+    for (int channel = 0; channel < (stereo ? 2 : 1); ++channel)
+        for (int k = 0; k < numActive; ++k)
+            state[(size_t) channel][activeIndex[(size_t) k]] = packed[(size_t) channel][(size_t) k];
 }
 
 double ModeEqualiser::magnitudeAt (double frequency) const noexcept
