@@ -248,12 +248,13 @@ void GateEngine::decide (float* const* channels, const float* const* detectorCha
 
         // Classify: is it the selected drum? The score, scaled (and maybe vetoed) by a
         // learned profile, then judged against the acceptance levels.
-        const auto frame = classifier.frameAt (run);
+        // The whole frame only for a learned profile or a learn run; nothing else reads it.
+        const auto& profile = learn.getMatch();
+        const auto frame = profile.applied || learn.isLearning() ? classifier.frameAt (run) : FeatureFrame {};
         // In MIXING a learned profile judges the sound by its best match of the last
         // 10 ms: a soft snare's crack matches the profile and its body alone does not,
         // so judged sample by sample the body would veto the hit the level confirms a
         // few milliseconds after the crack.
-        const auto& profile = learn.getMatch();
         auto match = profile.applied ? profile.match (frame) : 1.0f;
         if (profile.applied && params.mixing)
             match = heldMatch.process (match);
@@ -313,7 +314,7 @@ void GateEngine::decide (float* const* channels, const float* const* detectorCha
         // The de-bleed judges loudness on the detector as it hears it, lift included.
         hit.slowLevel = levels.slow / gate.detectorLevelGain;
         hit.thresholdGain = gate.thresholdGain;
-        hit.cymbalLikelihood = frame.cymbalLikelihood;
+        hit.cymbalLikelihood = classifier.cymbalLikelihoodAt (run);
 
         highGainRun[(size_t) run] = debleed.highBandGain (hit, debleedValues, upperBandRun[(size_t) run]);
     }

@@ -47,6 +47,7 @@ public:
     void analyseRun (const DetectorLevels* levels, int numSamples, const ClassifierChunkValues& values) noexcept;
     /** One sample of the run analyseRun described. */
     FeatureFrame frameAt (int index) const noexcept;
+    float cymbalLikelihoodAt (int index) const noexcept { return features.cymbalLikelihood[(size_t) index]; }
     /** The score of a sample of the run, as score would give for its frame. */
     float scoreAt (int index, const DetectorLevels& levels, const GateChunkValues& gate,
                    const ClassifierChunkValues& values) noexcept;
