@@ -35,6 +35,41 @@ void DebleedStage::beginChunk (const DebleedChunkValues& v, int numSamples) noex
     applyCut (cut.getCurrentValue());
 }
 
+namespace
+{
+    // Keeps the last samples of a run in a ring of keptSamples (a run is never longer).
+    template <size_t size>
+    void keep (std::array<float, size>& ring, int index, const float* samples, int numSamples) noexcept
+    {
+        const auto first = std::min (numSamples, (int) size - index);
+        std::copy (samples, samples + first, ring.begin() + index);
+        std::copy (samples + first, samples + numSamples, ring.begin());
+    }
+} // namespace
+
+void DebleedStage::compressorGains (const float* const* dry, int numChannels, const DebleedChunkValues& v,
+                                    float* gains, int numSamples) noexcept
+{
+    if (! HighFrequencyCompressor::isWorking (v))
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            keep (keptDry[(size_t) channel], keptDryIndex, dry[channel], numSamples);
+        keptDryIndex = (keptDryIndex + numSamples) & (keptSamples - 1);
+        dryAsleep = true;
+    }
+    else if (dryAsleep)
+    {
+        // The kept dry audio, oldest first, into the run buffers (free until the split).
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < keptSamples; ++i)
+                gated[(size_t) channel][(size_t) i] = keptDry[(size_t) channel][(size_t) ((keptDryIndex + i) & (keptSamples - 1))];
+        const float* kept[2] = { gated[0].data(), gated[1].data() };
+        compressor.restartFollower (kept, numChannels, v, low[0].data(), keptSamples);
+        dryAsleep = false;
+    }
+    compressor.gainsFor (dry, numChannels, v, gains, numSamples);
+}
+
 void DebleedStage::processRun (const float* const* splitInput, int numChannels, const float* gateGains,
                                const float* highGains, const float* hfGains, bool linearPhase, float* const* out,
                                int numSamples) noexcept
@@ -85,18 +120,6 @@ void DebleedStage::processRun (const float* const* splitInput, int numChannels, 
         }
     }
 }
-
-namespace
-{
-    // Keeps the last samples of a run in a ring of keptSamples (a run is never longer).
-    template <size_t size>
-    void keep (std::array<float, size>& ring, int index, const float* samples, int numSamples) noexcept
-    {
-        const auto first = std::min (numSamples, (int) size - index);
-        std::copy (samples, samples + first, ring.begin() + index);
-        std::copy (samples + first, samples + numSamples, ring.begin());
-    }
-} // namespace
 
 void DebleedStage::passInert (const float* const* splitInput, const float* const* detector, int numChannels,
                               const float* gateGains, bool linearPhase, float* const* out, int numSamples) noexcept

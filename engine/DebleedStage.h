@@ -34,12 +34,11 @@ public:
     {
         gain.followUpperBand (detector, numChannels, v, levels, numSamples);
     }
-    /** The high-frequency compressor's gains for a run of the delayed dry audio. */
+    /** The high-frequency compressor's gains for a run of the delayed dry audio. While
+        the compressor does nothing ("Debleed" up to 50) its follower stands still and
+        the run is kept; once it works again, the follower starts over on what was kept. */
     void compressorGains (const float* const* dry, int numChannels, const DebleedChunkValues& v, float* gains,
-                          int numSamples) noexcept
-    {
-        compressor.gainsFor (dry, numChannels, v, gains, numSamples);
-    }
+                          int numSamples) noexcept;
 
     /** Gates a run of at most DebleedSplit::maxBlock samples of one or two channels (the
         split's input times the gate gain of each sample), splits it, applies each
@@ -99,5 +98,11 @@ private:
     static constexpr int keptSamples = DebleedSplit::maxBlock;
     std::array<std::array<float, keptSamples>, 2> keptOutput {}, keptDetector {};
     int keptIndex = 0;
+    // The last delayed dry samples the resting compressor was given.
+    std::array<std::array<float, keptSamples>, 2> keptDry {};
+    int keptDryIndex = 0;
+    // The compressor's follower of the dry audio stood still (it was not working) and
+    // must start over.
+    bool dryAsleep = false;
 };
 } // namespace zolv::dsp

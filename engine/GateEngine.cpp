@@ -171,8 +171,7 @@ void GateEngine::process (float* const* channels, float* const* delayedDry, int 
         debleedInert = inert;
 
         const float* delayedChannels[2] = { delayedRun[0].data(), delayedRun[1].data() };
-        if (! inert)
-            debleed.compressorGains (delayedChannels, numChannels, debleedValues, hfGainRun.data(), n);
+        debleed.compressorGains (delayedChannels, numChannels, debleedValues, hfGainRun.data(), n);
 
         if (active)
         {

@@ -34,7 +34,7 @@ void HighFrequencyCompressor::reset() noexcept
 void HighFrequencyCompressor::gainsFor (const float* const* dry, int numChannels, const DebleedChunkValues& v,
                                         float* gains, int numSamples) noexcept
 {
-    if (v.upperAmount <= 0.00001f)
+    if (! isWorking (v))
     {
         std::fill (gains, gains + numSamples, 1.0f);
         return;
@@ -60,6 +60,15 @@ void HighFrequencyCompressor::gainsFor (const float* const* dry, int numChannels
 
     for (int i = 0; i < numSamples; ++i)
         gains[i] = gainForLevel (gains[i], v);
+}
+
+void HighFrequencyCompressor::restartFollower (const float* const* dry, int numChannels, const DebleedChunkValues& v,
+                                               float* scratch, int numSamples) noexcept
+{
+    for (auto& filter : dryHighPass)
+        filter.reset();
+    follower = 0.0f;
+    gainsFor (dry, numChannels, v, scratch, numSamples);
 }
 
 float HighFrequencyCompressor::gainForLevel (float followed, const DebleedChunkValues& v) noexcept

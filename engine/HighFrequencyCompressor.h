@@ -17,9 +17,17 @@ public:
     void prepare (double sampleRate);
     void reset() noexcept;
 
+    /** Whether it does anything at all: above "Debleed" 50 (below, every gain is 1). */
+    static bool isWorking (const DebleedChunkValues& v) noexcept { return v.upperAmount > 0.00001f; }
+
     /** Follows a run of the delayed dry audio: each sample's gain for the band above 350 Hz into gains. */
     void gainsFor (const float* const* dry, int numChannels, const DebleedChunkValues& v, float* gains,
                    int numSamples) noexcept;
+
+    /** Clears the follower of the dry audio and its filter and follows a stretch of the
+        dry audio from there (waking after it rested); scratch takes the stretch's gains. */
+    void restartFollower (const float* const* dry, int numChannels, const DebleedChunkValues& v, float* scratch,
+                          int numSamples) noexcept;
 
     /** Applies the gain to one channel's processed sample; the filter runs every sample. */
     float apply (int channel, float processed, float hfGain) noexcept

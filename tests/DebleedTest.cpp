@@ -220,50 +220,53 @@ TEST (Debleed, ZeroLeavesTheGatedSignalUntouched)
     }
 }
 
-TEST (Debleed, WakingFromZeroCarriesOnAsIfTheStageHadKeptRunning)
+TEST (Debleed, WakingCarriesOnAsIfTheStageHadKeptRunning)
 {
-    // At "Debleed" 0 the stage stops working; moved up again, its filters must start
-    // from the sound of the moment. The reference is a stage that never stopped (a
-    // trace of "Debleed" keeps it working and gives the same audio): after the move
-    // both must give nearly the same output, with no click from a filter starting cold.
-    for (const bool mixing : { false, true })
-    {
-        SCOPED_TRACE (mixing ? "MIXING" : "LIVE");
-        const auto rate = 48000.0;
-        const int switchAt = 48128, length = 72192, block = 256;
-
-        // A low tone that keeps the gate open (a cold filter would click on its slope),
-        // too quiet to earn relief from the depth, with noise above the cut.
-        auto input = makeNoise (2, length, 3);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < length; ++i)
-                input.setSample (c, i, 0.02f * input.getSample (c, i) + 0.15f * (float) std::sin (2.0 * M_PI * 55.0 * i / rate));
-
-        const auto render = [&] (float before)
+    // At "Debleed" 0 the stage stops working, and up to 50 the compressor's filter; moved
+    // up again, the filters must start from the sound of the moment. The reference never
+    // stopped (a trace more "Debleed" keeps them working and gives the same audio): after
+    // the move both must give nearly the same output, with no click from a cold filter.
+    struct Case { float before, running, after; };
+    for (const auto c : { Case { 0.0f, 0.001f, 50.0f }, Case { 50.0f, 50.001f, 100.0f } })
+        for (const bool mixing : { false, true })
         {
-            ZOLVAPAudioProcessor processor;
-            setParameter (processor, "Debleed", before);
-            setParameter (processor, "Mixing", mixing ? 1.0f : 0.0f);
-            processor.prepareToPlay (rate, block);
-            auto audio = input;
-            juce::MidiBuffer midi;
-            for (int start = 0; start < length; start += block)
-            {
-                if (start == switchAt)
-                    setParameter (processor, "Debleed", 50.0f);
-                juce::AudioBuffer<float> chunk (audio.getArrayOfWritePointers(), 2, start, block);
-                processor.processBlock (chunk, midi);
-            }
-            return audio;
-        };
+            SCOPED_TRACE (std::string (mixing ? "MIXING" : "LIVE") + ", Debleed " + std::to_string (c.before) + " to "
+                          + std::to_string (c.after));
+            const auto rate = 48000.0;
+            const int switchAt = 48128, length = 72192, block = 256;
 
-        const auto woken = render (0.0f), running = render (0.001f);
-        float largest = 0.0f;
-        for (int c = 0; c < 2; ++c)
-            for (int i = switchAt; i < length; ++i)
-                largest = std::max (largest, std::abs (woken.getSample (c, i) - running.getSample (c, i)));
-        EXPECT_LT (juce::Decibels::gainToDecibels (largest), -80.0f);
-    }
+            // A low tone that keeps the gate open (a cold filter would click on its slope),
+            // too quiet to earn relief from the depth, with noise above the cut.
+            auto input = makeNoise (2, length, 3);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < length; ++i)
+                    input.setSample (ch, i, 0.02f * input.getSample (ch, i) + 0.15f * (float) std::sin (2.0 * M_PI * 55.0 * i / rate));
+
+            const auto render = [&] (float before)
+            {
+                ZOLVAPAudioProcessor processor;
+                setParameter (processor, "Debleed", before);
+                setParameter (processor, "Mixing", mixing ? 1.0f : 0.0f);
+                processor.prepareToPlay (rate, block);
+                auto audio = input;
+                juce::MidiBuffer midi;
+                for (int start = 0; start < length; start += block)
+                {
+                    if (start == switchAt)
+                        setParameter (processor, "Debleed", c.after);
+                    juce::AudioBuffer<float> chunk (audio.getArrayOfWritePointers(), 2, start, block);
+                    processor.processBlock (chunk, midi);
+                }
+                return audio;
+            };
+
+            const auto woken = render (c.before), running = render (c.running);
+            float largest = 0.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = switchAt; i < length; ++i)
+                    largest = std::max (largest, std::abs (woken.getSample (ch, i) - running.getSample (ch, i)));
+            EXPECT_LT (juce::Decibels::gainToDecibels (largest), -80.0f);
+        }
 }
 
 // Levels under the quiet level skip a logarithm, so they must really lie below the
