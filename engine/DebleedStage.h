@@ -60,8 +60,8 @@ public:
     }
 
     /** The inert stage's run: the gated signal (64 samples back on the linear-phase path,
-        whose FIR keeps hearing it), its filters and followers left alone. The last run of
-        the gated and detector signals is kept for wake. */
+        whose FIR keeps hearing it), its filters and followers left alone. The last samples
+        it gives out and the detector's are kept for wake. */
     void passInert (const float* const* splitInput, const float* const* detector, int numChannels,
                     const float* gateGains, bool linearPhase, float* const* out, int numSamples) noexcept;
 

@@ -11,11 +11,12 @@
 
 namespace zolv::dsp
 {
-/** Says, sample by sample, whether the sound is the selected drum. Per sample the
-    caller runs analyse, then score; the learned profile may then scale the judged
-    score and veto the sound; acceptScore (InstrumentScore.h) judges the result.
-    After each chunk, afterChunk keeps the periodicity measure up to date. Nothing
-    here allocates after prepare. */
+/** Says, sample by sample, whether the sound is the selected drum. Over a run the
+    caller runs measureBands and analyseRun, then per sample scoreAt (or, one sample at
+    a time, analyse then score); the learned profile may then scale the judged score and
+    veto the sound; acceptScore (InstrumentScore.h) judges the result against the
+    acceptance levels. Per sample, advancePeriodicity keeps the periodicity measure up to
+    date. Nothing here allocates after prepare. */
 class InstrumentClassifier
 {
 public:
