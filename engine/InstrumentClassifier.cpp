@@ -27,7 +27,7 @@ namespace
 
     // The square root of each lane, correctly rounded as std::sqrt is: one instruction
     // for all four where the processor has one.
-    inline EnvelopeFollowerLanes::Lanes rootsOf (EnvelopeFollowerLanes::Lanes x) noexcept
+    inline Lanes rootsOf (Lanes x) noexcept
     {
        #if defined(__SSE__)
         return __builtin_ia32_sqrtps (x);
@@ -124,7 +124,6 @@ void InstrumentClassifier::analyseRun (const DetectorLevels* levels, int numSamp
 
 void InstrumentClassifier::followRun (const DetectorLevels* levels, int numSamples, const ClassifierChunkValues& values) noexcept
 {
-    using Lanes = EnvelopeFollowerLanes::Lanes;
     auto& f = features;
     const auto blend = [w = values.bandBlend] (float fromInput, float fromDetector)
     {

@@ -81,6 +81,22 @@ namespace
     using Lanes = float __attribute__ ((vector_size (16)));
     using LaneMask = int __attribute__ ((vector_size (16)));
 
+    // Which lane of the previous register's outputs (0..3) or of this one's (4..7) feeds
+    // each lane of a register: its first stage's lanes take the previous register's last
+    // stage, the others the stage before them in this register.
+    constexpr int laneSource (int numChannels, int fromPrevious, int lane) noexcept
+    {
+        return lane < numChannels ? fromPrevious + lane : 4 + lane - numChannels;
+    }
+
+    template <int numChannels, int fromPrevious>
+    inline Lanes stageInputs (Lanes previous, Lanes own) noexcept
+    {
+        return __builtin_shufflevector (previous, own, laneSource (numChannels, fromPrevious, 0),
+                                        laneSource (numChannels, fromPrevious, 1), laneSource (numChannels, fromPrevious, 2),
+                                        laneSource (numChannels, fromPrevious, 3));
+    }
+
     // The running stages as a pipeline across the lanes of a few registers: each register
     // holds four consecutive stage-and-channel pairs (two stages of a stereo signal, four
     // of a mono one), and at step t stage s works on sample t - s, taking what the stage
@@ -122,13 +138,9 @@ namespace
                 r.s2[lane] = states[channel][stage].s2;
             }
 
-        // Lane l of a register's input: the first stage's from the register before (its
-        // last stage, or the input), the others' from the stage before in this register.
+        // Where a register's first stage finds its input: the previous register's last
+        // stage (or, for the first register, the input) sits in these lanes.
         constexpr auto fromPrevious = (stagesPerRegister - 1) * numChannels;
-        const LaneMask shuffle { 0 < numChannels ? fromPrevious : 4 - numChannels,
-                                 1 < numChannels ? fromPrevious + 1 : 4 + 1 - numChannels,
-                                 2 < numChannels ? fromPrevious + 2 : 4 + 2 - numChannels,
-                                 3 < numChannels ? fromPrevious + 3 : 4 + 3 - numChannels };
 
         const auto last = numActive - 1;
         const auto lastRegister = (size_t) (last / stagesPerRegister);
@@ -142,7 +154,7 @@ namespace
 
             std::array<Lanes, (size_t) numRegisters> x;
             for (size_t j = 0; j < x.size(); ++j)
-                x[j] = __builtin_shuffle (j == 0 ? input : registers[j - 1].y, registers[j].y, shuffle);
+                x[j] = stageInputs<numChannels, fromPrevious> (j == 0 ? input : registers[j - 1].y, registers[j].y);
 
             const auto everyStageHasASample = t >= last && t < numSamples;
             for (size_t j = 0; j < x.size(); ++j)
