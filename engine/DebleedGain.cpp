@@ -79,9 +79,13 @@ float DebleedGain::process (const DebleedSampleInputs& in, const DebleedChunkVal
 
     // "Debleed" 0 once the gain has settled at 1: no depth, no expander, no cymbal term,
     // and the loud floor lies below 1, so every path below gives exactly 1 again. Only the
-    // re-open bookkeeping runs, and the relief's logarithm is spared.
-    if (! v.active && v.hfAmount <= 0.0f && bleedGain == 1.0f)
+    // re-open bookkeeping runs, and the relief's logarithm is spared. Turned down to 0,
+    // the gain glides up to 1 but its last steps stall a few float steps short (each step
+    // rounds back to where it was): within 0.0001 of 1, it is 1, a step of -80 dB in the
+    // band, and from there the gated signal passes untouched.
+    if (! v.active && v.hfAmount <= 0.0f && bleedGain > 0.9999f)
     {
+        bleedGain = 1.0f;
         if (retriggerGuard > 0)
             --retriggerGuard;
         depthGain = 1.0f;

@@ -269,6 +269,47 @@ TEST (Debleed, WakingCarriesOnAsIfTheStageHadKeptRunning)
         }
 }
 
+TEST (Debleed, TurnedDownToZeroItSoonGivesTheGatedSignalBackUntouched)
+{
+    // From 50 the band gain glides back up to 1 rather than jumping; once there, "Debleed"
+    // 0 must give the gated signal back bit for bit, as it does from the start.
+    for (const bool mixing : { false, true })
+    {
+        SCOPED_TRACE (mixing ? "MIXING" : "LIVE");
+        ZOLVAPAudioProcessor processor;
+        setParameter (processor, "Debleed", 50.0f);
+        setParameter (processor, "Reduction", -20.0f);
+        setParameter (processor, "Tail", 20.0f);
+        setParameter (processor, "Mixing", mixing ? 1.0f : 0.0f);
+        processor.prepareToPlay (48000.0, 512);
+
+        auto input = makeNoise (2, 96256);
+        for (int i = 0; i < input.getNumSamples(); ++i) // 100 ms bursts, 300 ms gaps: the gate moves
+            if ((i / 4800) % 4 != 0)
+                for (int c = 0; c < 2; ++c)
+                    input.setSample (c, i, input.getSample (c, i) * 0.01f);
+
+        auto audio = input;
+        std::vector<float> gains;
+        juce::MidiBuffer midi;
+        for (int start = 0; start < audio.getNumSamples(); start += 512)
+        {
+            if (start == 14336) // between bursts, the band well down
+                setParameter (processor, "Debleed", 0.0f);
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, 512);
+            processor.processBlock (block, midi);
+            gains.insert (gains.end(), processor.getLastGateGains(), processor.getLastGateGains() + 512);
+        }
+
+        // From 0.7 s after the move on, every sample is the delayed input times the gate gain.
+        const auto latency = processor.getLatencySamples();
+        for (int c = 0; c < 2; ++c)
+            for (int i = 48000; i < audio.getNumSamples(); ++i)
+                ASSERT_EQ (audio.getSample (c, i), input.getSample (c, i - latency) * gains[(size_t) i])
+                    << "channel " << c << " sample " << i;
+    }
+}
+
 // Levels under the quiet level skip a logarithm, so they must really lie below the
 // dB level once converted; -100 dB and below (where the dB floor applies) never skip.
 TEST (DebleedValues, QuietLevelsAreBelowTheirDecibelLevel)
