@@ -189,35 +189,51 @@ TEST (DebleedGain, WithoutDepthTheExpanderAndCymbalTermStillAct)
 TEST (Debleed, ZeroLeavesTheGatedSignalUntouched)
 {
     // "Debleed" 0 must give the gated signal back bit for bit on both split paths:
-    // every output sample is the delayed input times the gate's gain, nothing more.
-    for (const bool mixing : { false, true })
-    {
-        SCOPED_TRACE (mixing ? "MIXING" : "LIVE");
-        ZOLVAPAudioProcessor processor;
-        setParameter (processor, "Debleed", 0.0f);
-        setParameter (processor, "Reduction", -20.0f);
-        setParameter (processor, "Tail", 20.0f);
-        setParameter (processor, "Mixing", mixing ? 1.0f : 0.0f);
-        processor.prepareToPlay (48000.0, 512);
+    // every output sample is the delayed input times the gate's gain, nothing more. So
+    // from the start, and soon after it is turned down from 50 between two bursts (the
+    // band gain glides back up to 1 rather than jumping).
+    struct Case { const char* what; float startAt; int turnedDownAt, checkedFrom; };
+    const Case cases[] = { { "from the start", 0.0f, -1, 0 }, { "turned down from 50", 50.0f, 14336, 48000 } };
 
-        auto input = makeNoise (2, 48000);
-        for (int i = 0; i < input.getNumSamples(); ++i) // 100 ms bursts, 300 ms gaps: the gate moves
-            if ((i / 4800) % 4 != 0)
-                for (int c = 0; c < 2; ++c)
-                    input.setSample (c, i, input.getSample (c, i) * 0.01f);
+    for (const auto& c : cases)
+        for (const bool mixing : { false, true })
+        {
+            SCOPED_TRACE (std::string (c.what) + (mixing ? ", MIXING" : ", LIVE"));
+            ZOLVAPAudioProcessor processor;
+            setParameter (processor, "Debleed", c.startAt);
+            setParameter (processor, "Reduction", -20.0f);
+            setParameter (processor, "Tail", 20.0f);
+            setParameter (processor, "Mixing", mixing ? 1.0f : 0.0f);
+            processor.prepareToPlay (48000.0, 512);
 
-        auto audio = input;
-        const auto gains = renderWithGains (processor, audio, 512);
+            auto input = makeNoise (2, 96256);
+            for (int i = 0; i < input.getNumSamples(); ++i) // 100 ms bursts, 300 ms gaps: the gate moves
+                if ((i / 4800) % 4 != 0)
+                    for (int channel = 0; channel < 2; ++channel)
+                        input.setSample (channel, i, input.getSample (channel, i) * 0.01f);
 
-        const auto latency = processor.getLatencySamples();
-        const auto range = std::minmax_element (gains.begin() + latency, gains.end());
-        EXPECT_LT (*range.first, 0.2f);
-        EXPECT_EQ (*range.second, 1.0f);
-        for (int c = 0; c < 2; ++c)
-            for (int i = latency; i < audio.getNumSamples(); ++i)
-                ASSERT_EQ (audio.getSample (c, i), input.getSample (c, i - latency) * gains[(size_t) i])
-                    << "channel " << c << " sample " << i;
-    }
+            auto audio = input;
+            std::vector<float> gains;
+            juce::MidiBuffer midi;
+            for (int start = 0; start < audio.getNumSamples(); start += 512)
+            {
+                if (start == c.turnedDownAt)
+                    setParameter (processor, "Debleed", 0.0f);
+                juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, 512);
+                processor.processBlock (block, midi);
+                gains.insert (gains.end(), processor.getLastGateGains(), processor.getLastGateGains() + 512);
+            }
+
+            const auto from = std::max (c.checkedFrom, processor.getLatencySamples());
+            const auto range = std::minmax_element (gains.begin() + from, gains.end());
+            EXPECT_LT (*range.first, 0.2f);
+            EXPECT_EQ (*range.second, 1.0f);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = from; i < audio.getNumSamples(); ++i)
+                    ASSERT_EQ (audio.getSample (channel, i),
+                               input.getSample (channel, i - processor.getLatencySamples()) * gains[(size_t) i])
+                        << "channel " << channel << " sample " << i;
+        }
 }
 
 TEST (Debleed, WakingCarriesOnAsIfTheStageHadKeptRunning)
@@ -267,47 +283,6 @@ TEST (Debleed, WakingCarriesOnAsIfTheStageHadKeptRunning)
                     largest = std::max (largest, std::abs (woken.getSample (ch, i) - running.getSample (ch, i)));
             EXPECT_LT (juce::Decibels::gainToDecibels (largest), -80.0f);
         }
-}
-
-TEST (Debleed, TurnedDownToZeroItSoonGivesTheGatedSignalBackUntouched)
-{
-    // From 50 the band gain glides back up to 1 rather than jumping; once there, "Debleed"
-    // 0 must give the gated signal back bit for bit, as it does from the start.
-    for (const bool mixing : { false, true })
-    {
-        SCOPED_TRACE (mixing ? "MIXING" : "LIVE");
-        ZOLVAPAudioProcessor processor;
-        setParameter (processor, "Debleed", 50.0f);
-        setParameter (processor, "Reduction", -20.0f);
-        setParameter (processor, "Tail", 20.0f);
-        setParameter (processor, "Mixing", mixing ? 1.0f : 0.0f);
-        processor.prepareToPlay (48000.0, 512);
-
-        auto input = makeNoise (2, 96256);
-        for (int i = 0; i < input.getNumSamples(); ++i) // 100 ms bursts, 300 ms gaps: the gate moves
-            if ((i / 4800) % 4 != 0)
-                for (int c = 0; c < 2; ++c)
-                    input.setSample (c, i, input.getSample (c, i) * 0.01f);
-
-        auto audio = input;
-        std::vector<float> gains;
-        juce::MidiBuffer midi;
-        for (int start = 0; start < audio.getNumSamples(); start += 512)
-        {
-            if (start == 14336) // between bursts, the band well down
-                setParameter (processor, "Debleed", 0.0f);
-            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, 512);
-            processor.processBlock (block, midi);
-            gains.insert (gains.end(), processor.getLastGateGains(), processor.getLastGateGains() + 512);
-        }
-
-        // From 0.7 s after the move on, every sample is the delayed input times the gate gain.
-        const auto latency = processor.getLatencySamples();
-        for (int c = 0; c < 2; ++c)
-            for (int i = 48000; i < audio.getNumSamples(); ++i)
-                ASSERT_EQ (audio.getSample (c, i), input.getSample (c, i - latency) * gains[(size_t) i])
-                    << "channel " << c << " sample " << i;
-    }
 }
 
 // Levels under the quiet level skip a logarithm, so they must really lie below the
