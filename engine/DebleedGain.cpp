@@ -38,18 +38,16 @@ void DebleedGain::followUpperBand (const float* const* detector, int numChannels
     const auto stereo = numChannels > 1;
     const auto* second = stereo ? detector[1] : detector[0];
     BiquadPair highPass (upperBandHighPass, upperBandState[0], upperBandState[stereo ? 1 : 0]);
-    auto follower = upperBandFollower;
+    EnvelopeFollower follower { v.followerAttack, v.followerRelease, upperBandFollower };
     for (int i = 0; i < numSamples; ++i)
     {
         const auto bands = highPass.process (BiquadPair::Lanes { detector[0][i], second[i], 0.0f, 0.0f });
         auto level = std::abs (bands[0]);
         if (stereo)
             level = 0.5f * (level + std::abs (bands[1]));
-        const auto k = EnvelopeFollower::pick (level > follower, v.followerAttack, v.followerRelease);
-        follower = (1.0f - k) * level + k * follower;
-        levels[i] = follower;
+        levels[i] = follower.process (level);
     }
-    upperBandFollower = follower;
+    upperBandFollower = follower.value;
 }
 
 void DebleedGain::restartUpperBand (const float* const* detector, int numChannels, const DebleedChunkValues& v,

@@ -45,6 +45,14 @@ namespace
         std::copy (samples, samples + first, ring.begin() + index);
         std::copy (samples + first, samples + numSamples, ring.begin());
     }
+
+    // A ring's samples, oldest first (the next to be written is the oldest).
+    template <size_t size>
+    void unroll (const std::array<float, size>& ring, int index, float* into) noexcept
+    {
+        std::copy (ring.begin() + index, ring.end(), into);
+        std::copy (ring.begin(), ring.begin() + index, into + (size - (size_t) index));
+    }
 } // namespace
 
 void DebleedStage::compressorGains (const float* const* dry, int numChannels, const DebleedChunkValues& v,
@@ -61,8 +69,7 @@ void DebleedStage::compressorGains (const float* const* dry, int numChannels, co
     {
         // The kept dry audio, oldest first, into the run buffers (free until the split).
         for (int channel = 0; channel < numChannels; ++channel)
-            for (int i = 0; i < keptSamples; ++i)
-                gated[(size_t) channel][(size_t) i] = keptDry[(size_t) channel][(size_t) ((keptDryIndex + i) & (keptSamples - 1))];
+            unroll (keptDry[(size_t) channel], keptDryIndex, gated[(size_t) channel].data());
         const float* kept[2] = { gated[0].data(), gated[1].data() };
         compressor.restartFollower (kept, numChannels, v, low[0].data(), keptSamples);
         dryAsleep = false;
@@ -144,21 +151,15 @@ void DebleedStage::passInert (const float* const* splitInput, const float* const
 void DebleedStage::wake (int numChannels, const DebleedChunkValues& v) noexcept
 {
     // The kept rings, oldest first, into the run buffers (free until the next run).
-    const auto unroll = [this] (const std::array<float, keptSamples>& ring, std::array<float, DebleedSplit::maxBlock>& into)
-    {
-        for (int i = 0; i < keptSamples; ++i)
-            into[(size_t) i] = ring[(size_t) ((keptIndex + i) & (keptSamples - 1))];
-    };
-
     for (int channel = 0; channel < numChannels; ++channel)
-        unroll (keptDetector[(size_t) channel], gated[(size_t) channel]);
+        unroll (keptDetector[(size_t) channel], keptIndex, gated[(size_t) channel].data());
     const float* detector[2] = { gated[0].data(), gated[1].data() };
     gain.restartUpperBand (detector, numChannels, v, low[0].data(), keptSamples);
 
     // What the stage gave out is what its split and the compressor's filter heard.
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        unroll (keptOutput[(size_t) channel], gated[(size_t) channel]);
+        unroll (keptOutput[(size_t) channel], keptIndex, gated[(size_t) channel].data());
         auto& split = splits[(size_t) channel].getLiveHighPass();
         auto& upper = compressor.getProcessedHighPass (channel);
         split.reset();

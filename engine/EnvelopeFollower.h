@@ -29,13 +29,6 @@ struct EnvelopeFollower
         return value;
     }
 
-    /** a where the condition holds, else b, read from a pair rather than branched to. */
-    static float pick (bool condition, float a, float b) noexcept
-    {
-        const float pair[2] = { b, a };
-        return pair[condition ? 1 : 0];
-    }
-
     static float coefficientFor (double seconds, double sampleRate) noexcept
     {
         return (float) std::exp (-1.0 / (seconds * sampleRate));

@@ -40,24 +40,8 @@ void HighFrequencyCompressor::gainsFor (const float* const* dry, int numChannels
         return;
     }
 
-    // The follower over the run first (kept in a local, so the stores do not make the
-    // compiler fetch it again), into gains; then each followed level becomes its gain.
-    const auto stereo = numChannels > 1;
-    const auto* second = stereo ? dry[1] : dry[0];
-    {
-        StateVariablePair highPass (dryHighPass[0], dryHighPass[stereo ? 1 : 0]);
-        EnvelopeFollower followed { v.hfFollowerAttack, v.hfFollowerRelease, follower };
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto bands = highPass.processHighPass (StateVariablePair::Lanes { dry[0][i], second[i], 0.0f, 0.0f });
-            auto level = std::abs (bands[0]);
-            if (stereo)
-                level = 0.5f * (level + std::abs (bands[1]));
-            gains[i] = followed.process (level);
-        }
-        follower = followed.value;
-    }
-
+    // The follower over the run first, into gains; then each followed level becomes its gain.
+    follow (dry, numChannels, v, gains, numSamples);
     for (int i = 0; i < numSamples; ++i)
         gains[i] = gainForLevel (gains[i], v);
 }
@@ -68,7 +52,26 @@ void HighFrequencyCompressor::restartFollower (const float* const* dry, int numC
     for (auto& filter : dryHighPass)
         filter.reset();
     follower = 0.0f;
-    gainsFor (dry, numChannels, v, scratch, numSamples);
+    follow (dry, numChannels, v, scratch, numSamples);
+}
+
+void HighFrequencyCompressor::follow (const float* const* dry, int numChannels, const DebleedChunkValues& v,
+                                      float* levels, int numSamples) noexcept
+{
+    // The follower in a local, so the stores to levels do not make the compiler fetch it again.
+    const auto stereo = numChannels > 1;
+    const auto* second = stereo ? dry[1] : dry[0];
+    StateVariablePair highPass (dryHighPass[0], dryHighPass[stereo ? 1 : 0]);
+    EnvelopeFollower followed { v.hfFollowerAttack, v.hfFollowerRelease, follower };
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto bands = highPass.processHighPass (StateVariablePair::Lanes { dry[0][i], second[i], 0.0f, 0.0f });
+        auto level = std::abs (bands[0]);
+        if (stereo)
+            level = 0.5f * (level + std::abs (bands[1]));
+        levels[i] = followed.process (level);
+    }
+    follower = followed.value;
 }
 
 float HighFrequencyCompressor::gainForLevel (float followed, const DebleedChunkValues& v) noexcept

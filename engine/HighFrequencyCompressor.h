@@ -25,7 +25,7 @@ public:
                    int numSamples) noexcept;
 
     /** Clears the follower of the dry audio and its filter and follows a stretch of the
-        dry audio from there (waking after it rested); scratch takes the stretch's gains. */
+        dry audio from there (waking after it rested); scratch takes the followed levels. */
     void restartFollower (const float* const* dry, int numChannels, const DebleedChunkValues& v, float* scratch,
                           int numSamples) noexcept;
 
@@ -44,6 +44,9 @@ public:
     StateVariableFilter& getProcessedHighPass (int channel) noexcept { return processedHighPass[(size_t) channel]; }
 
 private:
+    /** The dry audio's upper band followed over a run, each sample's level into levels. */
+    void follow (const float* const* dry, int numChannels, const DebleedChunkValues& v, float* levels,
+                 int numSamples) noexcept;
     /** The gain for a followed level of the upper band. */
     static float gainForLevel (float followed, const DebleedChunkValues& v) noexcept;
 

@@ -183,13 +183,10 @@ namespace
                     channels[channel][t - last] = registers[lastRegister].y[lastLane + channel];
         }
 
-        for (int j = 0; j < numRegisters; ++j)
+        for (size_t j = 0; j < registers.size(); ++j)
             for (int lane = 0; lane < 4; ++lane)
-            {
-                const auto stage = j * stagesPerRegister + lane / numChannels;
-                if (stage < numActive)
-                    states[lane % numChannels][stage] = { registers[(size_t) j].s1[lane], registers[(size_t) j].s2[lane] };
-            }
+                if (const auto stage = stageOf[j][lane]; stage < numActive)
+                    states[lane % numChannels][stage] = { registers[j].s1[lane], registers[j].s2[lane] };
     }
 } // namespace
 
