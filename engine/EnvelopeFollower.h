@@ -4,6 +4,19 @@
 
 namespace zolv::dsp
 {
+using FollowerLanes = float __attribute__ ((vector_size (16)));
+
+/** One step of a one-pole follower in every lane: both outcomes, then the comparison
+    picks one per lane. On audio whether the level is above the follower flips at random,
+    and a branch guessed wrong on every other sample costs more than the follower itself. */
+inline __attribute__ ((always_inline)) FollowerLanes followerStep (FollowerLanes level, FollowerLanes value,
+                                                                   FollowerLanes attack, FollowerLanes release) noexcept
+{
+    const auto rising = (1.0f - attack) * level + attack * value;
+    const auto falling = (1.0f - release) * level + release * value;
+    return level > value ? rising : falling;
+}
+
 /** One-pole level follower with separate attack and release times. */
 struct EnvelopeFollower
 {
@@ -18,14 +31,8 @@ struct EnvelopeFollower
 
     float process (float level) noexcept
     {
-        // One lane of the arithmetic below: both outcomes, then a mask picks one. On audio
-        // whether the level is above the follower flips at random, and a branch guessed
-        // wrong on every other sample costs more than the follower itself.
-        using Lanes = float __attribute__ ((vector_size (16)));
-        const Lanes l { level }, v { value }, a { attack }, r { release };
-        const auto rising = (1.0f - a) * l + a * v;
-        const auto falling = (1.0f - r) * l + r * v;
-        value = (l > v ? rising : falling)[0];
+        value = followerStep (FollowerLanes { level }, FollowerLanes { value }, FollowerLanes { attack },
+                              FollowerLanes { release })[0];
         return value;
     }
 
@@ -36,12 +43,10 @@ struct EnvelopeFollower
 };
 
 /** Up to four followers side by side in the lanes of one register, each lane with
-    exactly the arithmetic of EnvelopeFollower::process. Both outcomes are worked out
-    from the same state and the comparison only picks one per lane: no branch to guess,
-    and no wait on the comparison before the arithmetic starts. */
+    exactly the arithmetic of EnvelopeFollower::process. */
 struct EnvelopeFollowerLanes
 {
-    using Lanes = float __attribute__ ((vector_size (16)));
+    using Lanes = FollowerLanes;
 
     Lanes attack {}, release {}, value {};
 
@@ -54,9 +59,7 @@ struct EnvelopeFollowerLanes
 
     inline __attribute__ ((always_inline)) Lanes process (Lanes level) noexcept
     {
-        const auto rising = (1.0f - attack) * level + attack * value;
-        const auto falling = (1.0f - release) * level + release * value;
-        value = level > value ? rising : falling;
+        value = followerStep (level, value, attack, release);
         return value;
     }
 };

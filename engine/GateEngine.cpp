@@ -268,7 +268,7 @@ void GateEngine::decide (float* const* channels, const float* const* detectorCha
         verdict.judgedScore = judged.score;
         if (isDrum)
             verdict = acceptScore (judged.score, classifier.acceptanceAt (run), judged.veto);
-        TriggerAcceptance acceptance { verdict.weak, verdict.strong, verdict.veto, learn.getMatch().applied };
+        TriggerAcceptance acceptance { verdict.weak, verdict.strong, verdict.veto, profile.applied };
         acceptance.nearOwnHits = isDrum && levels.audio > gate.thresholdGain
                               && ownHits.isWithinReach (levels.audio, gate.ownHitReach, gate.loudHitLevel);
 
