@@ -12,7 +12,7 @@ packages=(
     clang libclang-rt-14-dev
     libjack-jackd2-dev
     xvfb xdotool imagemagick x11-utils
-    pandoc python3
+    pandoc python3 python3-numpy python3-scipy
 )
 
 missing=()
