@@ -24,6 +24,9 @@ trained on. Per kit it prints the gate's own figures on the same events
 it at 95 % and 99 % of the hits above the threshold, and its hits at the gate's
 own bleed share. The onsets are the true ones, so these are upper bounds for a
 gate that has to find them itself. A measurement, not part of the plug-in.
+With --weights it then prints the regression trained on every kit but the held
+out one, in the features' own units (dB), bias first, and the score that 97 %
+of those kits' hits reach.
 Needs python3-numpy and python3-scipy.
 """
 import argparse
@@ -115,6 +118,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("dir", type=pathlib.Path)
     parser.add_argument("--threshold", type=float, default=-24.0, help="the preset's threshold in dB (default -24)")
+    parser.add_argument("--weights", action="store_true", help="also print the regression trained on the tuning kits")
     args = parser.parse_args()
 
     kits = {}
@@ -144,6 +148,19 @@ def main():
         cut = bleed_scores[max(0, int(round(gate_bleed * len(bleed_scores))) - 1)] if gate_bleed > 0 else np.inf
         print(f"{held_out:24} {100 * gate_hits:8.1f} / {100 * gate_bleed:5.1f} {at(0.95):14.1f} / {at(0.99):5.1f} "
               f"{100 * np.mean(score[labels == 1] > cut):25.1f}")
+
+    if args.weights:
+        train = [e for kit, events in kits.items() if kit != held_out_kit for e in events]
+        X, y = features(train, args.threshold), np.array([e["label"] for e in train], dtype=float)
+        mean, spread = X.mean(axis=0), X.std(axis=0) + 1.0e-9
+        w = fit_logistic((X - mean) / spread, y)
+        weights = w[1:] / spread
+        bias = w[0] - np.sum(weights * mean)
+        above = np.array([e["peak"] > args.threshold for e in train])
+        hit_scores = np.sort((X @ weights + bias)[(y == 1) & above])
+        print("weights (peak over threshold, peak over loud hits, 8 bands over loud hits, 8 band growths):")
+        print(" ".join(f"{v:.6g}" for v in np.r_[bias, weights]))
+        print(f"score reached by 97 % of the hits: {hit_scores[int(0.03 * len(hit_scores))]:.6g}")
 
 
 if __name__ == "__main__":
