@@ -17,6 +17,8 @@ set(ZOLV_ENGINE_SOURCES
     engine/HighFrequencyCompressor.cpp
     engine/DebleedStage.cpp
     engine/FeatureBands.cpp
+    engine/OnsetBands.cpp
+    engine/OnsetVerdict.cpp
     engine/Periodicity.cpp
     engine/InstrumentScore.cpp
     engine/InstrumentClassifier.cpp

@@ -20,6 +20,7 @@ set_source_files_properties(
     tests/LearnEngineTest.cpp
     tests/LookTest.cpp
     tests/PanelPainterTest.cpp
+    tests/RenderPresetTest.cpp
     tests/RendererTest.cpp
     tests/WaveformDisplayTest.cpp
     TARGET_DIRECTORY zolv-tests

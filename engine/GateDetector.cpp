@@ -98,6 +98,28 @@ bool GateDetector::decideLookAhead (const DetectorLevels& levels, const TriggerA
     const auto isBasic = v.mode == GateMode::basic;
     fastRun = levels.fast > v.lowerGain ? fastRun + 1 : 0;
 
+    // A snare onset judged by its first 10 ms: any sound over the threshold or rising
+    // steeply arms the trigger, which waits for the verdict and fires on it alone. The
+    // look-ahead still opens the gate before the hit plays out.
+    if (acceptance.onsetJudged)
+    {
+        using State = OnsetVerdict::State;
+        if (armedFor < 0)
+        {
+            if (levels.candidate)
+                armedFor = 0;
+            return false;
+        }
+        if (acceptance.onset == State::pending)
+            return false;
+        if (acceptance.onset == State::accepted || acceptance.onset == State::rejected)
+        {
+            armedFor = -1;
+            return acceptance.onset == State::accepted && ! acceptance.veto;
+        }
+        // No window runs (one ended less than 10 ms ago): the score decides, as below.
+    }
+
     // A recognised sound that is loud enough arms the trigger.
     if (armedFor < 0)
     {

@@ -41,6 +41,7 @@ void GateEngine::prepare (double newSampleRate, int newChunkCapacity, const Para
     heldMatch.prepare (sampleRate, heldMatchFallSeconds, heldMatchFallSeconds);
     heldMatch.attack = 0.0f;
     ownHits.prepare (sampleRate);
+    onsetVerdict.prepare (sampleRate);
     drumBand.prepare (sampleRate);
 
     floorGain = decibelsToGain (params.reductionDecibels);
@@ -69,6 +70,7 @@ void GateEngine::resetOnSwitches (const GateSettings& settings) noexcept
     {
         classifier.resetSmoothedScore (params.mode);
         ownHits.reset();
+        onsetVerdict.reset();
         drumBand.reset();
     }
     if (params.mixing != previousMixing || settings.tuning.debleedLive != previousDebleedLive)
@@ -232,11 +234,14 @@ void GateEngine::decide (float* const* channels, const float* const* detectorCha
     const auto latency = settings.latencySamples;
     const auto isDrum = isDrumMode (params.mode);
     const auto linearPhase = debleedValues.mixingPath;
+    const auto judgesOnsets = params.mode == GateMode::snare && params.mixing;
 
     // Measure: the detector's levels and the sound's features depend on the signals alone,
     // so each is worked out for the whole run, stage by stage.
     detector.measureRun (detectorChannels, numChannels, start, n, channels, gate, levelsRun.data());
     classifier.analyseRun (levelsRun.data(), n, classifierValues);
+    if (judgesOnsets)
+        onsetVerdict.hearRun (channels, numChannels, start, n);
 
     for (int run = 0; run < n; ++run)
     {
@@ -272,8 +277,17 @@ void GateEngine::decide (float* const* channels, const float* const* detectorCha
         acceptance.nearOwnHits = isDrum && levels.audio > gate.thresholdGain
                               && ownHits.isWithinReach (levels.audio, gate.ownHitReach, gate.loudHitLevel);
 
+        // In MIXING a snare onset is judged by its first 10 ms, heard within the look-ahead.
+        if (judgesOnsets)
+        {
+            acceptance.onset = onsetVerdict.process (run, detector.isArmed(), params.thresholdDecibels);
+            acceptance.onsetJudged = onsetVerdict.judges();
+        }
+
         // Decide.
         const auto trigger = detector.decideTrigger (levels, acceptance, latency, gate);
+        if (trigger && judgesOnsets)
+            onsetVerdict.noteOpened();
         learn.processSample (frame, levels, verdict, gate);
 
         // Envelope. In the drum modes only the selected drum keeps the gate open: its

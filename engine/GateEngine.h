@@ -9,6 +9,7 @@
 #include "LearnEngine.h"
 #include "LookAheadDelay.h"
 #include "OwnHitLevel.h"
+#include "OnsetVerdict.h"
 #include "ParameterSnapshot.h"
 #include "RecognitionHold.h"
 #include "SidechainConditioner.h"
@@ -114,12 +115,15 @@ private:
 
     // How loud the drum's own hits have been, for LIVE to open on a stroke as loud at once.
     OwnHitLevel ownHits;
+    // In MIXING, whether a snare onset sounds like the drum's own hits by its first 10 ms.
+    OnsetVerdict onsetVerdict;
     // How loud the drum's own band is, for the release to follow it once it has rung out.
     DrumBandPower drumBand;
 
     // One run of a chunk, stage by stage: the delayed audio, the split's input, and each
     // sample's gate gain and de-bleed gains, and the level of the detector's upper band.
     static constexpr int maxRun = DebleedSplit::maxBlock;
+    static_assert (maxRun <= OnsetVerdict::maxRun);
     std::array<std::array<float, maxRun>, 2> delayedRun {}, splitRun {};
     std::array<float, maxRun> gateGainRun {}, highGainRun {}, hfGainRun {}, upperBandRun {};
     std::array<DetectorLevels, maxRun> levelsRun {};

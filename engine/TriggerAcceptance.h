@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OnsetVerdict.h"
+
 namespace zolv::dsp
 {
 /** What the instrument score and the learn profile say about the current sample in
@@ -13,5 +15,7 @@ struct TriggerAcceptance
     bool veto = false;
     bool learnApplied = false; // a learned profile is in force for this mode
     bool nearOwnHits = false;  // the input rises to within reach of the drum's own recent hits
+    bool onsetJudged = false;  // MIXING snare: onsets are judged by their first 10 ms
+    OnsetVerdict::State onset = OnsetVerdict::State::none; // and what that says now
 };
 } // namespace zolv::dsp

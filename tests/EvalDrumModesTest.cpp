@@ -2,6 +2,7 @@
 // them: the hold runs from the hit, and LIVE keeps the attack.
 
 #include "tools/eval/GateRuns.h"
+#include "tools/eval/KitCatalogue.h"
 #include "tools/eval/Scenario.h"
 #include "tools/eval/Scoring.h"
 
@@ -29,6 +30,32 @@ Aggregate startingPoint (Drum drum, bool mixing)
         ScoringRules rules;
         sum.add (scoreRun (scenario.truth, scenario.audio.getReadPointer (0), run.output.getReadPointer (0), run.gain.data(),
                            scenario.audio.getNumSamples(), rules));
+    }
+    return sum;
+}
+
+/** The snare's Starting Point in MIXING over three BJA_Pacific grooves at 120 BPM with
+    room and dynamics (soft strokes down to 20 dB under the loudest), summed. */
+Aggregate bjaSnareMixing()
+{
+    Aggregate sum;
+    const auto* entry = findKit ("BJA_Pacific");
+    std::unique_ptr<zolv::tools::DrumKit> kit;
+    if (entry == nullptr || ! openKit (*entry, 48000.0, kit).wasOk())
+        return sum;
+    for (int seed = 1; seed <= 3; ++seed)
+    {
+        ScenarioSpec spec { Drum::snare, 120.0, seed, 12, 48000.0 };
+        spec.room = spec.dynamics = true;
+        spec.kitName = entry->name;
+        Scenario scenario;
+        const auto built = buildScenario (*kit, spec, scenario);
+        EXPECT_TRUE (built.wasOk()) << built.getErrorMessage();
+        GateRun run;
+        const auto result = runZolv (scenario, { "Starting Point", Configuration::Gate::zolv, true, false, {}, 0.0f }, run);
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        sum.add (scoreRun (scenario.truth, scenario.audio.getReadPointer (0), run.output.getReadPointer (0), run.gain.data(),
+                           scenario.audio.getNumSamples(), ScoringRules {}));
     }
     return sum;
 }
@@ -69,4 +96,19 @@ TEST (EvalDrumModes, SnareGateHoldsFromTheHitNotFromTheLastBleed)
     EXPECT_GE (mixing.attackWorstDb, -1.0);
     EXPECT_LE (mixing.bleedOpenedPercent(), 2.0);
     EXPECT_LE (mixing.bleedHeldOpen, 3);
+}
+
+// The detector reads a snare about 12 dB under its peak at the input, so strokes a few
+// dB under the loudest read under the threshold and were lost: 86 of 130 passed here, and
+// 3.4 % of the bleed opened the gate. In MIXING each onset is now judged by its first
+// 10 ms against the snare's own loud hits: 103 pass, and 2.6 % of the bleed opens it.
+TEST (EvalDrumModes, SnareInMixingKeepsTheStrokesAFewDecibelsUnderItsLoudest)
+{
+    const auto* entry = findKit ("BJA_Pacific");
+    if (entry == nullptr || ! kitFolder (*entry).isDirectory())
+        GTEST_SKIP() << "needs the BJA_Pacific samples (apt-get install hydrogen-drumkits)";
+
+    const auto mixing = bjaSnareMixing();
+    EXPECT_GE (mixing.passed * 100, mixing.targets * 75);
+    EXPECT_LE (mixing.bleedOpenedPercent(), 3.0);
 }

@@ -1,0 +1,174 @@
+#include "OnsetVerdict.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zolv::dsp
+{
+namespace
+{
+    constexpr size_t featureCount = 2 + 2 * OnsetBands::count;
+
+    // Trained on BJA_Pacific, ColomboAcousticDrumkit, ForzeeStereo and GMRockKit with room
+    // and dynamics (Millo_MultiLayered2 held out): the bias, then the weights of the peak
+    // over the threshold, the peak over the loud hits, each band's peak over the loud hits'
+    // (40 Hz up), and each band's growth, all in dB.
+    constexpr float bias = -0.37483f;
+    constexpr std::array<float, featureCount> weights {
+        0.348833f, -0.544473f,
+        -0.000232159f, -0.166586f, 0.562622f, 0.255575f, -0.114775f, 0.0994991f, -0.210346f, 0.144647f,
+        -0.120164f, 0.0254497f, 0.0913332f, 0.00909824f, -0.0875707f, -0.198196f, 0.0834619f, 0.239531f
+    };
+    // 97 % of those kits' hits score -1.4 or more; the gate asks for 5 more, where on
+    // those kits it passes more hits than the level did and no more bleed.
+    constexpr float acceptScore = -1.39858f + 5.0f;
+
+    // A loud hit teaches the reference a quarter of the way; hits within this much of
+    // the loudest count as loud, and the loudest itself falls back by a quarter dB a hit.
+    constexpr float learnStep = 0.25f, loudReach = 6.0f, loudestFallback = 0.25f;
+
+    float decibels (float x) noexcept { return 20.0f * std::log10 (std::max (x, 1.0e-9f)); }
+} // namespace
+
+void OnsetVerdict::prepare (double sampleRate) noexcept
+{
+    bands.prepare (sampleRate);
+    const auto samples = [sampleRate] (double seconds) { return std::max (1, (int) std::lround (seconds * sampleRate)); };
+    windowSamples = samples (0.010);
+    edgeSamples = samples (0.004);
+    preRollSamples = std::min (historySize - 1, samples (0.001));
+    restSamples = samples (0.010);
+    reset();
+}
+
+void OnsetVerdict::reset() noexcept
+{
+    bands.reset();
+    position = -1;
+    resting = 0;
+    judging = openedInWindow = false;
+    historyMagnitude.fill (0.0f);
+    historyBands.fill ({});
+    historyIndex = 0;
+    hasReference = false;
+    referencePeak = 0.0f;
+    loudest = -200.0f;
+}
+
+void OnsetVerdict::hearRun (const float* const* channels, int numChannels, int start, int numSamples) noexcept
+{
+    const auto* first = channels[0] + start;
+    if (numChannels > 1)
+        for (int i = 0; i < numSamples; ++i)
+            monoRun[(size_t) i] = 0.5f * (first[i] + channels[1][start + i]);
+    else
+        std::copy (first, first + numSamples, monoRun.begin());
+    bands.processRun (monoRun.data(), numSamples, bandRun.data());
+}
+
+OnsetVerdict::State OnsetVerdict::process (int run, bool armed, float thresholdDecibels) noexcept
+{
+    const auto x = monoRun[(size_t) run];
+    const auto& y = bandRun[(size_t) run];
+    historyIndex = (historyIndex + 1) & (historySize - 1);
+    historyMagnitude[(size_t) historyIndex] = std::abs (x);
+    historyBands[(size_t) historyIndex] = y;
+    if (resting > 0)
+        --resting;
+
+    if (position < 0)
+    {
+        if (! armed || resting > 0)
+            return State::none;
+        startWindow();
+        return judging ? State::pending : State::none;
+    }
+
+    peak = std::max (peak, std::abs (x));
+    for (size_t b = 0; b < OnsetBands::count; ++b)
+    {
+        bandPeak[b] = std::max (bandPeak[b], std::abs (y[b]));
+        if (position < edgeSamples)
+            earlyEnergy[b] += y[b] * y[b];
+        if (position >= windowSamples - edgeSamples)
+            lateEnergy[b] += y[b] * y[b];
+    }
+    if (++position < windowSamples)
+        return judging ? State::pending : State::none;
+    return endWindow (thresholdDecibels);
+}
+
+void OnsetVerdict::startWindow() noexcept
+{
+    judging = hasReference;
+    openedInWindow = false;
+    peak = 0.0f;
+    bandPeak.fill (0.0f);
+    earlyEnergy.fill (0.0f);
+    lateEnergy.fill (0.0f);
+
+    // The window reaches back over the samples before the trigger armed, this one included.
+    for (int k = preRollSamples - 1; k >= 0; --k)
+    {
+        const auto h = (size_t) ((historyIndex - k) & (historySize - 1));
+        peak = std::max (peak, historyMagnitude[h]);
+        for (size_t b = 0; b < OnsetBands::count; ++b)
+        {
+            bandPeak[b] = std::max (bandPeak[b], std::abs (historyBands[h][b]));
+            earlyEnergy[b] += historyBands[h][b] * historyBands[h][b];
+        }
+    }
+    position = preRollSamples;
+}
+
+OnsetVerdict::State OnsetVerdict::endWindow (float thresholdDecibels) noexcept
+{
+    position = -1;
+    resting = restSamples;
+
+    const auto peakDecibels = decibels (peak);
+    OnsetBands::Levels bandDecibels {};
+    for (size_t b = 0; b < OnsetBands::count; ++b)
+        bandDecibels[b] = decibels (bandPeak[b]);
+
+    auto state = State::none;
+    if (judging)
+    {
+        std::array<float, featureCount> f {};
+        f[0] = peakDecibels - thresholdDecibels;
+        f[1] = peakDecibels - referencePeak;
+        for (size_t b = 0; b < OnsetBands::count; ++b)
+        {
+            f[2 + b] = bandDecibels[b] - referenceBands[b];
+            f[2 + OnsetBands::count + b] = 10.0f * std::log10 (std::max (lateEnergy[b], 1.0e-30f) / std::max (earlyEnergy[b], 1.0e-30f));
+        }
+        auto score = bias;
+        for (size_t k = 0; k < featureCount; ++k)
+            score += weights[k] * f[k];
+        state = score >= acceptScore && peakDecibels > thresholdDecibels ? State::accepted : State::rejected;
+    }
+
+    if ((state == State::accepted || (! judging && openedInWindow)) && peakDecibels > thresholdDecibels)
+        learnFrom (peakDecibels, bandDecibels);
+    judging = false;
+    return state;
+}
+
+void OnsetVerdict::learnFrom (float peakDecibels, const OnsetBands::Levels& bandDecibels) noexcept
+{
+    loudest = std::max (loudest - loudestFallback, peakDecibels);
+    if (peakDecibels < loudest - loudReach)
+        return;
+
+    if (! hasReference)
+    {
+        referencePeak = peakDecibels;
+        referenceBands = bandDecibels;
+        hasReference = true;
+        return;
+    }
+    referencePeak += learnStep * (peakDecibels - referencePeak);
+    for (size_t b = 0; b < OnsetBands::count; ++b)
+        referenceBands[b] += learnStep * (bandDecibels[b] - referenceBands[b]);
+}
+} // namespace zolv::dsp

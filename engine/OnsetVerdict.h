@@ -1,0 +1,80 @@
+#pragma once
+
+#include "OnsetBands.h"
+
+#include <array>
+
+namespace zolv::dsp
+{
+/** Judges a snare onset in MIXING by its first 10 ms, which the look-ahead leaves time
+    to hear before the hit plays out. It compares each band's peak with what the drum's
+    own loud hits showed there, and how each band grows from the window's first 4 ms to
+    its last 4 (the close drum is there at once, bleed smeared by the room keeps
+    building), and weighs them with a logistic regression trained offline on four kits
+    (tools/eval/onset_study.py --weights on `zolv-eval --mode snare --write-wav`).
+
+    A stroke a few dB under the loud hits, which the detector reads under the threshold
+    (it hears a snare about 12 dB under its input peak), passes on the balance of its
+    bands; most hi-hats and toms as loud at the microphone lack it and are turned away.
+    The level against the loud hits weighs too: strokes 10 dB and more under them are
+    not taken.
+
+    Until it has heard a loud hit of the drum (one the gate passed, within 6 dB of the
+    loudest) it has nothing to compare with and does not judge. */
+class OnsetVerdict
+{
+public:
+    enum class State
+    {
+        none,     // not judging this moment
+        pending,  // a window is being heard
+        accepted, // the window just ended: the drum
+        rejected  // the window just ended: not the drum
+    };
+
+    void prepare (double sampleRate) noexcept;
+    void reset() noexcept;
+
+    /** Whether it judges onsets: it has heard the drum's own loud hits. */
+    bool judges() const noexcept { return hasReference; }
+
+    /** The longest run hearRun takes. */
+    static constexpr int maxRun = 256;
+
+    /** Filters a run of the input (samples start .. start + numSamples of each channel,
+        mixed to mono) into its bands, for process to read sample by sample. */
+    void hearRun (const float* const* channels, int numChannels, int start, int numSamples) noexcept;
+
+    /** Sample `run` of the run heard last. A window starts (reaching 1 ms back) when the
+        trigger is armed and no window ran in the last 10 ms. */
+    State process (int run, bool armed, float thresholdDecibels) noexcept;
+
+    /** The gate opened while an unjudged window ran: the window was a hit to learn from. */
+    void noteOpened() noexcept { openedInWindow = position >= 0; }
+
+private:
+    void startWindow() noexcept;
+    State endWindow (float thresholdDecibels) noexcept;
+    void learnFrom (float peakDecibels, const OnsetBands::Levels& bandDecibels) noexcept;
+
+    OnsetBands bands;
+    std::array<float, maxRun> monoRun {};
+    std::array<OnsetBands::Levels, maxRun> bandRun {};
+    int windowSamples = 480, edgeSamples = 192, preRollSamples = 48, restSamples = 480;
+    int position = -1, resting = 0;
+    bool judging = false, openedInWindow = false;
+
+    // The last samples heard, for the window's reach back.
+    static constexpr int historySize = 256;
+    std::array<float, historySize> historyMagnitude {};
+    std::array<OnsetBands::Levels, historySize> historyBands {};
+    int historyIndex = 0;
+
+    float peak = 0.0f;
+    OnsetBands::Levels bandPeak {}, earlyEnergy {}, lateEnergy {};
+
+    bool hasReference = false;
+    float referencePeak = 0.0f, loudest = -200.0f;
+    OnsetBands::Levels referenceBands {};
+};
+} // namespace zolv::dsp
