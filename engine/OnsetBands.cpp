@@ -54,30 +54,31 @@ namespace
 void OnsetBands::prepare (double sampleRate) noexcept
 {
     const auto top = 0.45 * sampleRate;
-    for (size_t b = 0; b < count; ++b)
+    for (size_t band = 0; band < count; ++band)
     {
         // At low rates the top band's upper edge comes down and its lower edge with it.
-        const auto high = std::min (edgesHz[b + 1], top);
-        const auto low = high < edgesHz[b + 1] ? std::min (edgesHz[b], 0.5 * high) : edgesHz[b];
+        const auto high = std::min (edgesHz[band + 1], top);
+        const auto low = high < edgesHz[band + 1] ? std::min (edgesHz[band], 0.5 * high) : edgesHz[band];
         const auto pair = bandPass (low, high, sampleRate);
-        sections[2 * b] = pair[0];
-        sections[2 * b + 1] = pair[1];
-    }
-    for (size_t group = 0; group < 2; ++group)
+        const auto lane = (int) (band % 4);
         for (size_t which = 0; which < 2; ++which)
         {
-            auto& stage = stages[2 * group + which];
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                const auto& c = sections[2 * (4 * group + (size_t) lane) + which];
-                stage.b0[lane] = c.b0;
-                stage.b1[lane] = c.b1;
-                stage.b2[lane] = c.b2;
-                stage.a1[lane] = c.a1;
-                stage.a2[lane] = c.a2;
-            }
+            auto& stage = stages[2 * (band / 4) + which];
+            stage.b0[lane] = pair[which].b0;
+            stage.b1[lane] = pair[which].b1;
+            stage.b2[lane] = pair[which].b2;
+            stage.a1[lane] = pair[which].a1;
+            stage.a2[lane] = pair[which].a2;
         }
+    }
     reset();
+}
+
+BiquadCoefficients OnsetBands::section (size_t band, size_t which) const noexcept
+{
+    const auto& stage = stages[2 * (band / 4) + which];
+    const auto lane = (int) (band % 4);
+    return { stage.b0[lane], stage.b1[lane], stage.b2[lane], stage.a1[lane], stage.a2[lane] };
 }
 
 void OnsetBands::reset() noexcept

@@ -24,8 +24,8 @@ public:
 
     static constexpr std::array<double, count + 1> edgesHz { 40.0, 80.0, 150.0, 300.0, 600.0, 1200.0, 2500.0, 5000.0, 10000.0 };
 
-    /** The two sections of one band, for checking the design. */
-    const BiquadCoefficients& section (size_t band, size_t which) const noexcept { return sections[2 * band + which]; }
+    /** One of the two sections of a band, for checking the design. */
+    BiquadCoefficients section (size_t band, size_t which) const noexcept;
 
 private:
     using Lanes = float __attribute__ ((vector_size (16)));
@@ -35,7 +35,6 @@ private:
         Lanes b0, b1, b2, a1, a2, s1, s2;
     };
 
-    std::array<BiquadCoefficients, 2 * count> sections {};
     std::array<Stage, 4> stages {}; // group 0 first and second section, then group 1's
 };
 } // namespace zolv::dsp

@@ -1,5 +1,7 @@
 #include "OnsetVerdict.h"
 
+#include "DspHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,10 +35,10 @@ namespace
 void OnsetVerdict::prepare (double sampleRate) noexcept
 {
     bands.prepare (sampleRate);
-    const auto samples = [sampleRate] (double seconds) { return std::max (1, (int) std::lround (seconds * sampleRate)); };
+    const auto samples = [sampleRate] (double seconds) { return std::max (1, roundToSamples (seconds * sampleRate)); };
     windowSamples = samples (0.010);
     edgeSamples = samples (0.004);
-    preRollSamples = std::min (historySize - 1, samples (0.001));
+    preRollSamples = std::min (maxPreRoll - 1, samples (0.001));
     restSamples = samples (0.010);
     reset();
 }
@@ -47,9 +49,9 @@ void OnsetVerdict::reset() noexcept
     position = -1;
     resting = 0;
     judging = openedInWindow = false;
-    historyMagnitude.fill (0.0f);
-    historyBands.fill ({});
-    historyIndex = 0;
+    mono.fill (0.0f);
+    band.fill ({});
+    heard = 0;
     hasReference = false;
     referencePeak = 0.0f;
     loudest = -200.0f;
@@ -57,22 +59,27 @@ void OnsetVerdict::reset() noexcept
 
 void OnsetVerdict::hearRun (const float* const* channels, int numChannels, int start, int numSamples) noexcept
 {
+    // The last samples heard so far move to the front, for a window's reach back.
+    if (heard > 0)
+    {
+        const auto tail = (size_t) heard;
+        std::copy (mono.begin() + tail, mono.begin() + tail + (size_t) preRollSamples, mono.begin());
+        std::copy (band.begin() + tail, band.begin() + tail + (size_t) preRollSamples, band.begin());
+    }
+    heard = numSamples;
+
+    auto* x = mono.data() + preRollSamples;
     const auto* first = channels[0] + start;
     if (numChannels > 1)
         for (int i = 0; i < numSamples; ++i)
-            monoRun[(size_t) i] = 0.5f * (first[i] + channels[1][start + i]);
+            x[i] = 0.5f * (first[i] + channels[1][start + i]);
     else
-        std::copy (first, first + numSamples, monoRun.begin());
-    bands.processRun (monoRun.data(), numSamples, bandRun.data());
+        std::copy (first, first + numSamples, x);
+    bands.processRun (x, numSamples, band.data() + preRollSamples);
 }
 
 OnsetVerdict::State OnsetVerdict::process (int run, bool armed, float thresholdDecibels) noexcept
 {
-    const auto x = monoRun[(size_t) run];
-    const auto& y = bandRun[(size_t) run];
-    historyIndex = (historyIndex + 1) & (historySize - 1);
-    historyMagnitude[(size_t) historyIndex] = std::abs (x);
-    historyBands[(size_t) historyIndex] = y;
     if (resting > 0)
         --resting;
 
@@ -80,11 +87,13 @@ OnsetVerdict::State OnsetVerdict::process (int run, bool armed, float thresholdD
     {
         if (! armed || resting > 0)
             return State::none;
-        startWindow();
+        startWindow (run);
         return judging ? State::pending : State::none;
     }
 
-    peak = std::max (peak, std::abs (x));
+    const auto at = (size_t) (preRollSamples + run);
+    const auto& y = band[at];
+    peak = std::max (peak, std::abs (mono[at]));
     for (size_t b = 0; b < OnsetBands::count; ++b)
     {
         bandPeak[b] = std::max (bandPeak[b], std::abs (y[b]));
@@ -98,7 +107,7 @@ OnsetVerdict::State OnsetVerdict::process (int run, bool armed, float thresholdD
     return endWindow (thresholdDecibels);
 }
 
-void OnsetVerdict::startWindow() noexcept
+void OnsetVerdict::startWindow (int run) noexcept
 {
     judging = hasReference;
     openedInWindow = false;
@@ -108,14 +117,14 @@ void OnsetVerdict::startWindow() noexcept
     lateEnergy.fill (0.0f);
 
     // The window reaches back over the samples before the trigger armed, this one included.
-    for (int k = preRollSamples - 1; k >= 0; --k)
+    for (int at = run + 1; at <= preRollSamples + run; ++at)
     {
-        const auto h = (size_t) ((historyIndex - k) & (historySize - 1));
-        peak = std::max (peak, historyMagnitude[h]);
+        const auto& y = band[(size_t) at];
+        peak = std::max (peak, std::abs (mono[(size_t) at]));
         for (size_t b = 0; b < OnsetBands::count; ++b)
         {
-            bandPeak[b] = std::max (bandPeak[b], std::abs (historyBands[h][b]));
-            earlyEnergy[b] += historyBands[h][b] * historyBands[h][b];
+            bandPeak[b] = std::max (bandPeak[b], std::abs (y[b]));
+            earlyEnergy[b] += y[b] * y[b];
         }
     }
     position = preRollSamples;

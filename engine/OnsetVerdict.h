@@ -45,30 +45,28 @@ public:
         mixed to mono) into its bands, for process to read sample by sample. */
     void hearRun (const float* const* channels, int numChannels, int start, int numSamples) noexcept;
 
-    /** Sample `run` of the run heard last. A window starts (reaching 1 ms back) when the
-        trigger is armed and no window ran in the last 10 ms. */
+    /** Sample `run` of the run heard last. A window starts (reaching 1 ms back, into the
+        run before if need be) when the trigger is armed and no window ran in the last 10 ms. */
     State process (int run, bool armed, float thresholdDecibels) noexcept;
 
     /** The gate opened while an unjudged window ran: the window was a hit to learn from. */
     void noteOpened() noexcept { openedInWindow = position >= 0; }
 
 private:
-    void startWindow() noexcept;
+    void startWindow (int run) noexcept;
     State endWindow (float thresholdDecibels) noexcept;
     void learnFrom (float peakDecibels, const OnsetBands::Levels& bandDecibels) noexcept;
 
+    // The run heard last, after the last preRollSamples of what was heard before it (for
+    // a window's reach back): sample `run` of the run is at preRollSamples + run.
+    static constexpr int maxPreRoll = 256;
     OnsetBands bands;
-    std::array<float, maxRun> monoRun {};
-    std::array<OnsetBands::Levels, maxRun> bandRun {};
+    std::array<float, maxPreRoll + maxRun> mono {};
+    std::array<OnsetBands::Levels, maxPreRoll + maxRun> band {};
+    int heard = 0; // samples of the run heard last
     int windowSamples = 480, edgeSamples = 192, preRollSamples = 48, restSamples = 480;
     int position = -1, resting = 0;
     bool judging = false, openedInWindow = false;
-
-    // The last samples heard, for the window's reach back.
-    static constexpr int historySize = 256;
-    std::array<float, historySize> historyMagnitude {};
-    std::array<OnsetBands::Levels, historySize> historyBands {};
-    int historyIndex = 0;
 
     float peak = 0.0f;
     OnsetBands::Levels bandPeak {}, earlyEnergy {}, lateEnergy {};

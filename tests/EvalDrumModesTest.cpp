@@ -12,6 +12,19 @@ using namespace zolv::eval;
 
 namespace
 {
+/** The drum's Starting Point preset on one groove, scored as the evaluation scores it. */
+RunScores startingPointOn (zolv::tools::DrumKit& kit, const ScenarioSpec& spec, bool mixing)
+{
+    Scenario scenario;
+    const auto built = buildScenario (kit, spec, scenario);
+    EXPECT_TRUE (built.wasOk()) << built.getErrorMessage();
+    GateRun run;
+    const auto result = runZolv (scenario, { "Starting Point", Configuration::Gate::zolv, mixing, false, {}, 0.0f }, run);
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    return scoreRun (scenario.truth, scenario.audio.getReadPointer (0), run.output.getReadPointer (0), run.gain.data(),
+                     scenario.audio.getNumSamples(), ScoringRules {});
+}
+
 /** The Starting Point preset of the drum over the evaluation's nine GMRockKit grooves
     (90, 120 and 160 BPM, three seeds, twelve bars), summed. */
 Aggregate startingPoint (Drum drum, bool mixing)
@@ -19,18 +32,8 @@ Aggregate startingPoint (Drum drum, bool mixing)
     zolv::tools::DrumKit kit (zolv::tools::defaultKitFolder(), 48000.0);
     Aggregate sum;
     for (const auto tempo : { 90.0, 120.0, 160.0 })
-    for (int seed = 1; seed <= 3; ++seed)
-    {
-        Scenario scenario;
-        const auto built = buildScenario (kit, { drum, tempo, seed, 12, 48000.0 }, scenario);
-        EXPECT_TRUE (built.wasOk()) << built.getErrorMessage();
-        GateRun run;
-        const auto result = runZolv (scenario, { "Starting Point", Configuration::Gate::zolv, mixing, false, {}, 0.0f }, run);
-        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
-        ScoringRules rules;
-        sum.add (scoreRun (scenario.truth, scenario.audio.getReadPointer (0), run.output.getReadPointer (0), run.gain.data(),
-                           scenario.audio.getNumSamples(), rules));
-    }
+        for (int seed = 1; seed <= 3; ++seed)
+            sum.add (startingPointOn (kit, { drum, tempo, seed, 12, 48000.0 }, mixing));
     return sum;
 }
 
@@ -48,14 +51,7 @@ Aggregate bjaSnareMixing()
         ScenarioSpec spec { Drum::snare, 120.0, seed, 12, 48000.0 };
         spec.room = spec.dynamics = true;
         spec.kitName = entry->name;
-        Scenario scenario;
-        const auto built = buildScenario (*kit, spec, scenario);
-        EXPECT_TRUE (built.wasOk()) << built.getErrorMessage();
-        GateRun run;
-        const auto result = runZolv (scenario, { "Starting Point", Configuration::Gate::zolv, true, false, {}, 0.0f }, run);
-        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
-        sum.add (scoreRun (scenario.truth, scenario.audio.getReadPointer (0), run.output.getReadPointer (0), run.gain.data(),
-                           scenario.audio.getNumSamples(), ScoringRules {}));
+        sum.add (startingPointOn (*kit, spec, true));
     }
     return sum;
 }
