@@ -52,6 +52,9 @@ GateChunkValues computeGateChunkValues (const ParameterSnapshot& params, const T
     // Bleed reaches a kick microphone 14 dB and more under the kick; the snare's and
     // toms' neighbours come closer.
     v.ownHitReach = decibelsToGain (isKick ? -10.0f : -6.0f);
+    // Bleed reaches a snare microphone mostly 10 dB and more under the snare, and the
+    // onset verdict turns away some of the snare's own strokes a few dB softer.
+    v.turnedAwayReach = decibelsToGain (-10.0f);
     v.loudHitLevel = decibelsToGain (threshold + 12.0f);
     // A rise of 0.02 per sample at 48 kHz: the same rise per second at every rate.
     v.slopeThreshold = (float) (0.02 * 48000.0 / sampleRate);

@@ -23,6 +23,7 @@ struct GateChunkValues
     float detectorLevelGain = 1.0f; // takes the sidechain's largest lift off its levels
     bool wantsTransientness = true; // someone reads it this chunk: a drum mode's score, or a learn run
     float ownHitReach = 0.0f;       // how far under the drum's recent hits a stroke still counts as one
+    float turnedAwayReach = 0.0f;   // how far under them a stroke whose onset was turned away may still open
     float loudHitLevel = 0.0f;      // the recent hits count only once they were this loud
 
     float tailMs = 100.0f;

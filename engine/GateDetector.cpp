@@ -100,13 +100,21 @@ bool GateDetector::decideLookAhead (const DetectorLevels& levels, const TriggerA
 
     // A snare onset judged by its first 10 ms: any sound over the threshold or rising
     // steeply arms the trigger, which waits for the verdict and fires on it alone. The
-    // look-ahead still opens the gate before the hit plays out.
+    // look-ahead still opens the gate before the hit plays out. A sound turned away
+    // opens nothing while it plays on, unless it rises to within 10 dB of the drum's
+    // recent hits: then the score decides, as it would without the verdict.
     if (acceptance.onsetJudged)
     {
         using State = OnsetVerdict::State;
-        if (armedFor < 0)
+        const auto shut = acceptance.onset == State::shut;
+        if (shut && ! acceptance.nearAfterTurnedAway)
         {
-            if (levels.candidate)
+            armedFor = -1;
+            return false;
+        }
+        if (armedFor < 0 && ! shut)
+        {
+            if (levels.candidate || acceptance.onset == State::pending)
                 armedFor = 0;
             return false;
         }
@@ -117,7 +125,9 @@ bool GateDetector::decideLookAhead (const DetectorLevels& levels, const TriggerA
             armedFor = -1;
             return acceptance.onset == State::accepted && ! acceptance.veto;
         }
-        // No window runs (one ended less than 10 ms ago): the score decides, as below.
+        // No window runs (one ended less than 10 ms ago, on the drum or on a sound too
+        // soft to judge), or a sound turned away rises near the drum's recent hits: the
+        // score decides, as below.
     }
 
     // A recognised sound that is loud enough arms the trigger.

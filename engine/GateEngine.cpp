@@ -282,6 +282,8 @@ void GateEngine::decide (float* const* channels, const float* const* detectorCha
         {
             acceptance.onset = onsetVerdict.process (run, detector.isArmed(), params.thresholdDecibels);
             acceptance.onsetJudged = onsetVerdict.judges();
+            acceptance.nearAfterTurnedAway = levels.audio > gate.thresholdGain
+                                          && ownHits.isWithinReach (levels.audio, gate.turnedAwayReach, gate.loudHitLevel);
         }
 
         // Decide.

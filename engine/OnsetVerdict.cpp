@@ -21,9 +21,10 @@ namespace
         -0.000232159f, -0.166586f, 0.562622f, 0.255575f, -0.114775f, 0.0994991f, -0.210346f, 0.144647f,
         -0.120164f, 0.0254497f, 0.0913332f, 0.00909824f, -0.0875707f, -0.198196f, 0.0834619f, 0.239531f
     };
-    // 97 % of those kits' hits score -1.4 or more; the gate asks for 5 more, where on
-    // those kits it passes more hits than the level did and no more bleed.
-    constexpr float acceptScore = -1.39858f + 5.0f;
+    // 97 % of those kits' hits score -1.4 or more; the gate asks for 4 more, where on
+    // those kits it passes more hits than it did with the score deciding after each
+    // verdict, at half the bleed.
+    constexpr float acceptScore = -1.39858f + 4.0f;
 
     // A loud hit teaches the reference a quarter of the way; hits within this much of
     // the loudest count as loud, and the loudest itself falls back by a quarter dB a hit.
@@ -48,7 +49,8 @@ void OnsetVerdict::reset() noexcept
     bands.reset();
     position = -1;
     resting = 0;
-    judging = openedInWindow = false;
+    judging = openedInWindow = turnedAway = false;
+    turnedAwayPeak = 0.0f;
     mono.fill (0.0f);
     band.fill ({});
     heard = 0;
@@ -82,16 +84,28 @@ OnsetVerdict::State OnsetVerdict::process (int run, bool armed, float thresholdD
 {
     if (resting > 0)
         --resting;
+    const auto at = (size_t) (preRollSamples + run);
 
     if (position < 0)
     {
-        if (! armed || resting > 0)
+        // The sound turned away may not open the gate while it plays on: in its 10 ms of
+        // rest only a new stroke, louder than its peak, is heard (in a window of its own).
+        turnedAway = turnedAway && resting > 0;
+        if (turnedAway)
+        {
+            if (std::abs (mono[at]) <= turnedAwayPeak)
+                return State::shut;
+            turnedAway = false;
+            resting = 0;
+        }
+        else if (! armed || resting > 0)
+        {
             return State::none;
+        }
         startWindow (run);
         return judging ? State::pending : State::none;
     }
 
-    const auto at = (size_t) (preRollSamples + run);
     const auto& y = band[at];
     peak = std::max (peak, std::abs (mono[at]));
     for (size_t b = 0; b < OnsetBands::count; ++b)
@@ -155,6 +169,9 @@ OnsetVerdict::State OnsetVerdict::endWindow (float thresholdDecibels) noexcept
         for (size_t k = 0; k < featureCount; ++k)
             score += weights[k] * f[k];
         state = score >= acceptScore && peakDecibels > thresholdDecibels ? State::accepted : State::rejected;
+        // Turned away on its sound; one under the threshold may still rise past it.
+        turnedAway = score < acceptScore;
+        turnedAwayPeak = peak;
     }
 
     if ((state == State::accepted || (! judging && openedInWindow)) && peakDecibels > thresholdDecibels)

@@ -19,6 +19,11 @@ namespace zolv::dsp
     The level against the loud hits weighs too: strokes 10 dB and more under them are
     not taken.
 
+    A sound it turns away opens nothing for the 10 ms it rests, unless a new stroke
+    rises past that sound's peak (judged at once, in its own window) or the input rises
+    to within 10 dB of the drum's recent hits (the detector decides): otherwise the detector's score would open for the very hat
+    just turned away, a few milliseconds into it.
+
     Until it has heard a loud hit of the drum (one the gate passed, within 6 dB of the
     loudest) it has nothing to compare with and does not judge. */
 class OnsetVerdict
@@ -29,7 +34,8 @@ public:
         none,     // not judging this moment
         pending,  // a window is being heard
         accepted, // the window just ended: the drum
-        rejected  // the window just ended: not the drum
+        rejected, // the window just ended: not the drum
+        shut      // a window turned the sound away within the last 10 ms: it opens nothing
     };
 
     void prepare (double sampleRate) noexcept;
@@ -46,7 +52,9 @@ public:
     void hearRun (const float* const* channels, int numChannels, int start, int numSamples) noexcept;
 
     /** Sample `run` of the run heard last. A window starts (reaching 1 ms back, into the
-        run before if need be) when the trigger is armed and no window ran in the last 10 ms. */
+        run before if need be) when the trigger is armed and no window ran in the last 10 ms,
+        or at once when, in the 10 ms after a sound was turned away, the input rises past
+        that sound's peak: a new stroke, heard in a window of its own. */
     State process (int run, bool armed, float thresholdDecibels) noexcept;
 
     /** The gate opened while an unjudged window ran: the window was a hit to learn from. */
@@ -67,6 +75,8 @@ private:
     int windowSamples = 480, edgeSamples = 192, preRollSamples = 48, restSamples = 480;
     int position = -1, resting = 0;
     bool judging = false, openedInWindow = false;
+    bool turnedAway = false; // the last window rejected its sound, and it rests
+    float turnedAwayPeak = 0.0f;
 
     float peak = 0.0f;
     OnsetBands::Levels bandPeak {}, earlyEnergy {}, lateEnergy {};

@@ -97,7 +97,10 @@ TEST (EvalDrumModes, SnareGateHoldsFromTheHitNotFromTheLastBleed)
 // The detector reads a snare about 12 dB under its peak at the input, so strokes a few
 // dB under the loudest read under the threshold and were lost: 86 of 130 passed here, and
 // 3.4 % of the bleed opened the gate. In MIXING each onset is now judged by its first
-// 10 ms against the snare's own loud hits: 103 pass, and 2.6 % of the bleed opens it.
+// 10 ms against the snare's own loud hits. While the score still decided in the 10 ms
+// after each verdict, 103 passed (2.6 % bleed); with what the verdict turns away kept
+// shut meanwhile, the bar can ask for more: 110 pass, and 4 of the 117 bleed events
+// open it (over all nine of the evaluation's grooves on this kit the bleed share halves).
 TEST (EvalDrumModes, SnareInMixingKeepsTheStrokesAFewDecibelsUnderItsLoudest)
 {
     const auto* entry = findKit ("BJA_Pacific");
@@ -105,6 +108,6 @@ TEST (EvalDrumModes, SnareInMixingKeepsTheStrokesAFewDecibelsUnderItsLoudest)
         GTEST_SKIP() << "needs the BJA_Pacific samples (apt-get install hydrogen-drumkits)";
 
     const auto mixing = bjaSnareMixing();
-    EXPECT_GE (mixing.passed * 100, mixing.targets * 75);
-    EXPECT_LE (mixing.bleedOpenedPercent(), 3.0);
+    EXPECT_GE (mixing.passed * 100, mixing.targets * 82);
+    EXPECT_LE (mixing.bleedOpenedPercent(), 3.5);
 }

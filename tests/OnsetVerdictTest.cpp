@@ -116,3 +116,68 @@ TEST (OnsetVerdict, TakesTheSnaresOwnStrokesAndTurnsAwayAHatAsLoud)
     EXPECT_EQ (play (verdict, stroke (kit, "HatClosed", zolv::tools::Velocity::hard, -7.0f), false), OnsetVerdict::State::rejected);
     EXPECT_EQ (play (verdict, stroke (kit, "Snare", zolv::tools::Velocity::hard, -20.0f), false), OnsetVerdict::State::rejected);
 }
+
+// A hi-hat turned away opens nothing for the 10 ms it rests; a snare stroke landing in
+// those 10 ms (11 ms after the hat, once its window is heard out), louder than the hat,
+// is judged at once in a window of its own and taken.
+TEST (OnsetVerdict, KeepsATurnedAwayHatShutButHearsTheStrokeThatFollowsIt)
+{
+    using namespace onset_verdict_test;
+    using State = OnsetVerdict::State;
+    zolv::tools::DrumKit kit (zolv::tools::defaultKitFolder(), rate);
+    if (! kit.checkAvailable().wasOk())
+        GTEST_SKIP() << "needs the GMRockKit samples (apt-get install hydrogen-data)";
+
+    OnsetVerdict verdict;
+    verdict.prepare (rate);
+    const auto loud = stroke (kit, "Snare", zolv::tools::Velocity::hard, -3.0f);
+    play (verdict, loud, true);
+
+    const auto hat = stroke (kit, "HatClosed", zolv::tools::Velocity::hard, -12.0f);
+    const auto snare = stroke (kit, "Snare", zolv::tools::Velocity::hard, -4.0f);
+    const auto restSamples = (int) (0.010 * rate);
+    for (const auto snareAfterMs : { -1.0, 11.0 })
+    {
+        SCOPED_TRACE (snareAfterMs < 0.0 ? "the hat alone" : "a snare stroke 11 ms into the hat");
+        std::vector<float> audio ((size_t) (0.3 * rate), 0.0f);
+        const auto hatAt = 1000;
+        for (size_t i = 0; i < hat.samples.size() && hatAt + i < audio.size(); ++i)
+            audio[hatAt + i] += hat.samples[i];
+        const auto snareAt = hatAt + hat.onset + (int) (snareAfterMs * 0.001 * rate) - snare.onset;
+        if (snareAfterMs >= 0.0)
+            for (size_t i = 0; i < snare.samples.size() && snareAt + (int) i < (int) audio.size(); ++i)
+                audio[(size_t) snareAt + i] += snare.samples[i];
+
+        std::vector<State> said;
+        int shutSamples = 0, acceptedAt = -1;
+        const float* channels[1] = { audio.data() };
+        for (int start = 0; start < (int) audio.size(); start += OnsetVerdict::maxRun)
+        {
+            const auto n = std::min (OnsetVerdict::maxRun, (int) audio.size() - start);
+            verdict.hearRun (channels, 1, start, n);
+            for (int run = 0; run < n; ++run)
+            {
+                const auto state = verdict.process (run, start + run == hatAt + hat.onset, thresholdDecibels);
+                shutSamples += state == State::shut ? 1 : 0;
+                if (state == State::accepted || state == State::rejected)
+                    said.push_back (state);
+                if (state == State::accepted && acceptedAt < 0)
+                    acceptedAt = start + run;
+            }
+        }
+        if (snareAfterMs < 0.0)
+        {
+            // Its own later peak may be judged again: turned away again, never taken.
+            EXPECT_FALSE (said.empty());
+            EXPECT_EQ (std::count (said.begin(), said.end(), State::accepted), 0);
+            EXPECT_GE (shutSamples, restSamples - 1);
+        }
+        else
+        {
+            // Its verdict comes within the look-ahead that opens the gate ahead of it.
+            EXPECT_EQ (said, (std::vector<State> { State::rejected, State::accepted }));
+            EXPECT_LT (acceptedAt - (snareAt + snare.onset), (int) (0.012 * rate));
+            EXPECT_LT (shutSamples, restSamples - 1) << "the rest ends at the snare";
+        }
+    }
+}
