@@ -169,7 +169,8 @@ OnsetVerdict::State OnsetVerdict::endWindow (float thresholdDecibels) noexcept
         for (size_t k = 0; k < featureCount; ++k)
             score += weights[k] * f[k];
         state = score >= acceptScore && peakDecibels > thresholdDecibels ? State::accepted : State::rejected;
-        // Turned away on its sound; one under the threshold may still rise past it.
+        // Turned away for how it sounds. A stroke that sounds like the drum but peaked
+        // under the threshold is not: it may still open as it rises past it.
         turnedAway = score < acceptScore;
         turnedAwayPeak = peak;
     }

@@ -19,10 +19,11 @@ namespace zolv::dsp
     The level against the loud hits weighs too: strokes 10 dB and more under them are
     not taken.
 
-    A sound it turns away opens nothing for the 10 ms it rests, unless a new stroke
-    rises past that sound's peak (judged at once, in its own window) or the input rises
-    to within 10 dB of the drum's recent hits (the detector decides): otherwise the detector's score would open for the very hat
-    just turned away, a few milliseconds into it.
+    A sound it turns away opens nothing for the 10 ms it rests (else the detector's
+    score would open for the very hat just turned away, a few milliseconds into it),
+    unless a new stroke rises past that sound's peak, judged at once in a window of its
+    own, or the input rises to within 10 dB of the drum's recent hits, where the
+    detector decides.
 
     Until it has heard a loud hit of the drum (one the gate passed, within 6 dB of the
     loudest) it has nothing to compare with and does not judge. */
