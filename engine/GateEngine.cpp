@@ -274,16 +274,17 @@ void GateEngine::decide (float* const* channels, const float* const* detectorCha
         if (isDrum)
             verdict = acceptScore (judged.score, classifier.acceptanceAt (run), judged.veto);
         TriggerAcceptance acceptance { verdict.weak, verdict.strong, verdict.veto, profile.applied };
-        acceptance.nearOwnHits = isDrum && levels.audio > gate.thresholdGain
-                              && ownHits.isWithinReach (levels.audio, gate.ownHitReach, gate.loudHitLevel);
+        const auto nearOwnHitsWithin = [&] (float reach)
+        { return levels.audio > gate.thresholdGain && ownHits.isWithinReach (levels.audio, reach, gate.loudHitLevel); };
+        acceptance.nearOwnHits = isDrum && nearOwnHitsWithin (gate.ownHitReach);
 
         // In MIXING a snare onset is judged by its first 10 ms, heard within the look-ahead.
         if (judgesOnsets)
         {
             acceptance.onset = onsetVerdict.process (run, detector.isArmed(), params.thresholdDecibels);
             acceptance.onsetJudged = onsetVerdict.judges();
-            acceptance.nearAfterTurnedAway = levels.audio > gate.thresholdGain
-                                          && ownHits.isWithinReach (levels.audio, gate.turnedAwayReach, gate.loudHitLevel);
+            acceptance.nearAfterTurnedAway = acceptance.onset == OnsetVerdict::State::shut
+                                          && nearOwnHitsWithin (gate.turnedAwayReach);
         }
 
         // Decide.

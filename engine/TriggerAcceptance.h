@@ -17,6 +17,6 @@ struct TriggerAcceptance
     bool nearOwnHits = false;  // the input rises to within reach of the drum's own recent hits
     bool onsetJudged = false;  // MIXING snare: onsets are judged by their first 10 ms
     OnsetVerdict::State onset = OnsetVerdict::State::none; // and what that says now
-    bool nearAfterTurnedAway = false; // the input rises to within 10 dB of the drum's recent hits
+    bool nearAfterTurnedAway = false; // while shut: the input rises to within 10 dB of the drum's recent hits
 };
 } // namespace zolv::dsp
